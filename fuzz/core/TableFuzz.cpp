@@ -1,0 +1,36 @@
+// Any text fed to any table reader must end in a result, never a crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/Global.h"
+#include "core/TableReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (const char* name : {"CycleOption", "EventOption", "WheelImgData", "WheelData", "ScoreBoard", "ScoreList",
+                             "EventMaster", "EventChangeInfo", "CollectReward", "GiveWayData", "albumGirl",
+                             "itemFishTb", "itemBGTb", "badgeTb", "itemPropTb", "localize", "inapp"})
+        TableReader::loadTable(name, text);
+    Global::IsValidEmail(text);
+    Global::Base64Decode(text);
+    // Keep memory flat across runs.
+    Global::gWhIgData.clear();
+    Global::gWhData.clear();
+    Global::gscBoardhData.clear();
+    Global::gscListData.clear();
+    Global::gEventMaster.clear();
+    Global::gCollectReward.clear();
+    Global::girlTbData.clear();
+    Global::localizeData.clear();
+    Global::cycleOpt.clear();
+    Global::eventOpt.clear();
+    Global::evtChgFileInfoOpt.clear();
+    Global::giveways.clear();
+    Global::gInAppData.clear();
+    Global::gItemFishData.clear();
+    Global::gBadgeData.clear();
+    Global::gBGData.clear();
+    Global::gPropData.clear();
+    return 0;
+}
