@@ -1,0 +1,60 @@
+#include "net/GameSend.h"
+
+#include "core/GameMessages.h"
+#include "core/Global.h"
+#include "core/Log.h"
+#include "core/UserMenuData.h"
+#include "net/GameLinkListener.h"
+#include "net/GameRecv.h"
+#include "net/SocketGameClient.h"
+
+namespace {
+
+void sendBuilt(bool built, const GameMessages::MessageBuffer& msg, const char* what) {
+    if (!built) {
+        Log::warn("game request ", what, " not sent: login key or text too long");
+        return;
+    }
+    Global::g_gameScoketManager.SendMessage(msg.bytes());
+}
+
+void sendKeyed(std::int32_t type, const char* what) {
+    GameMessages::MessageBuffer msg;
+    sendBuilt(GameMessages::buildKeyedRequest(msg, type, Global::gLoginKey), msg, what);
+}
+
+}  // namespace
+
+void GameSend::sendClientPing() {
+    GameMessages::MessageBuffer msg;
+    sendBuilt(GameMessages::buildClientPing(msg), msg, "ping");
+}
+
+void GameSend::sendGetUserData() {
+    GameMessages::MessageBuffer msg;
+    const bool built = GameMessages::buildGetUserData(
+        msg, UserMenuData::uniqId, static_cast<std::uint8_t>(UserMenuData::coinDropType));
+    sendBuilt(built, msg, "user data");
+}
+
+void GameSend::sendMedalDropStart() {
+    if (GameLinkListener* l = GameRecv::listener()) l->inGameTipHide();
+    sendKeyed(GameMessages::MEDAL_DROP_START, "medal drop start");
+}
+
+void GameSend::sendMedalDropFinish() { sendKeyed(GameMessages::MEDAL_DROP_FINISH, "medal drop finish"); }
+void GameSend::sendWheelSpin() { sendKeyed(GameMessages::WHEEL_SPIN, "wheel spin"); }
+void GameSend::sendWUPTake() { sendKeyed(GameMessages::TAKE, "take"); }
+void GameSend::sendGetRich() { sendKeyed(GameMessages::RICH, "rich"); }
+
+void GameSend::sendWUPBigSmall(int bigOrsmall) {
+    GameMessages::MessageBuffer msg;
+    const bool built = GameMessages::buildWUPBigSmall(msg, Global::gLoginKey, static_cast<std::uint8_t>(bigOrsmall));
+    sendBuilt(built, msg, "double-up");
+}
+
+void GameSend::sendLine4Message(std::int64_t score) {
+    GameMessages::MessageBuffer msg;
+    const std::string text = GameMessages::line4Text(UserMenuData::nickName, score);
+    sendBuilt(GameMessages::buildLine4Message(msg, Global::gLoginKey, text), msg, "line-4 message");
+}

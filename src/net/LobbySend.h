@@ -1,0 +1,3 @@
+#pragma once
+// The lobby sends nothing over a socket; kept as an empty class.
+class LobbySend {};
