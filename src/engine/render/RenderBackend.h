@@ -1,0 +1,121 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Color.h"
+
+struct SDL_Surface;
+
+namespace engine {
+
+// A picture the backend can draw. Owned by the backend that made it; pointers stay valid
+// until the backend releases that key or is destroyed.
+class TextureHandle {
+public:
+    virtual ~TextureHandle() = default;
+    int width = 0;
+    int height = 0;
+};
+
+// One corner of a drawn quad: position in world units (screen 2 units tall, y up,
+// origin at the screen centre) and texture coordinates in 0..1.
+struct RenderVertex {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+};
+
+// Axis-aligned rectangle in world units.
+struct ClipRect {
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    ClipRect intersect(const ClipRect& o) const;
+    bool empty() const { return maxX <= minX || maxY <= minY; }
+};
+
+// RGBA8 copy of a drawn frame, window pixels, row-major from the top-left.
+struct FrameImage {
+    int width = 0, height = 0;
+    std::vector<Color> pixels;
+    Color at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Where the 720 x 1280 design lands inside the window (letterboxed, centred).
+struct Viewport {
+    int windowWidth = 0, windowHeight = 0;
+    float x = 0, y = 0, scale = 1;  // design pixel -> window pixel
+};
+
+// Drawing interface. Frames are beginFrame, any number of draws, endFrame (which presents).
+// All calls on the main thread.
+class RenderBackend {
+public:
+    static constexpr int kDesignWidth = 720;
+    static constexpr int kDesignHeight = 1280;
+    // World units per design pixel (the UI root's scale).
+    static constexpr float kUnitsPerPixel = 2.0f / kDesignHeight;
+
+    virtual ~RenderBackend() = default;
+
+    virtual void beginFrame(Color clear) = 0;
+    // Presents the frame; a pending screenshot is written first.
+    virtual void endFrame() = 0;
+
+    // Picture file (PNG/JPEG), cached by path. nullptr when it cannot be read.
+    virtual TextureHandle* texture(const std::string& file) = 0;
+    // Makes (or replaces) the texture stored under `key` from `surface`; the surface stays the caller's.
+    virtual TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) = 0;
+    virtual TextureHandle* findTexture(const std::string& key) const = 0;
+    virtual void releaseTexture(const std::string& key) = 0;
+
+    // Corners in order top-left, top-right, bottom-right, bottom-left. A null texture fills with `tint`.
+    virtual void drawQuad(const TextureHandle* tex, const RenderVertex (&corners)[4], Color tint) = 0;
+    // Restricts drawing to `rect` (world units) inside the design area; nullptr = the whole design area.
+    virtual void setClip(const ClipRect* rect) = 0;
+
+    // Reads back what has been drawn in the current frame (call before endFrame).
+    virtual bool captureFrame(FrameImage& out) = 0;
+    // The next endFrame saves the frame to `pngPath` before presenting.
+    void requestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
+    const std::string& lastScreenshotError() const { return screenshotError_; }
+
+    // Current window size; the backend updates it on resize.
+    virtual void setWindowSize(int width, int height);
+    const Viewport& viewport() const { return viewport_; }
+
+    // Coordinate helpers. Design pixels have their origin at the top-left, y down (like a screenshot).
+    void worldToWindow(float wx, float wy, float& px, float& py) const;
+    void windowToDesign(float px, float py, float& dx, float& dy) const;
+    static void designToWorld(float dx, float dy, float& wx, float& wy);
+    static void worldToDesign(float wx, float wy, float& dx, float& dy);
+
+    // Number of quads drawn since the last beginFrame (for tests and the bench).
+    int drawCount() const { return drawCount_; }
+
+protected:
+    Viewport viewport_;
+    std::string pendingScreenshot_;
+    std::string screenshotError_;
+    int drawCount_ = 0;
+};
+
+// Draws nothing, keeps texture sizes: for tests and headless runs without a display.
+class NullRenderBackend final : public RenderBackend {
+public:
+    NullRenderBackend(int windowWidth = 450, int windowHeight = 800);
+    ~NullRenderBackend() override;
+    void beginFrame(Color) override { drawCount_ = 0; }
+    void endFrame() override { pendingScreenshot_.clear(); }
+    TextureHandle* texture(const std::string& file) override;
+    TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override;
+    TextureHandle* findTexture(const std::string& key) const override;
+    void releaseTexture(const std::string& key) override;
+    void drawQuad(const TextureHandle*, const RenderVertex (&)[4], Color) override { ++drawCount_; }
+    void setClip(const ClipRect*) override {}
+    bool captureFrame(FrameImage&) override { return false; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
