@@ -1,0 +1,116 @@
+#include "app/ClientOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#ifndef BRINEWICK_VERSION
+#define BRINEWICK_VERSION "dev"
+#endif
+
+namespace {
+
+// One row per option taking a value: name, what it takes, help text, how it is stored.
+struct ValueOption {
+    const char* name;
+    const char* what;
+    const char* help;
+    std::function<bool(ClientOptions&, const char*)> set;
+};
+
+bool positiveInt(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || v <= 0 || v > 100000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+const std::vector<ValueOption>& valueOptions() {
+    static const std::vector<ValueOption> options = {
+        {"--server", "HOST:PORT", "server-info host (default 127.0.0.1:9090)",
+         [](ClientOptions& o, const char* v) { o.bootstrapHost = v; return true; }},
+        {"--catalogue", "URL", "remote asset catalogue (default http://<server>/catalogue/)",
+         [](ClientOptions& o, const char* v) { o.catalogueUrl = v; return true; }},
+        {"--config-dir", "DIR", "settings folder (default ~/.config/brinewick)",
+         [](ClientOptions& o, const char* v) { o.configDir = v; return true; }},
+        {"--data-dir", "DIR", "data folder (default ~/.local/share/brinewick)",
+         [](ClientOptions& o, const char* v) { o.dataDir = v; return true; }},
+        {"--cache-dir", "DIR", "asset cache folder (default ~/.cache/brinewick)",
+         [](ClientOptions& o, const char* v) { o.cacheDir = v; return true; }},
+        {"--lang", "ko|en|ja", "interface language on first start",
+         [](ClientOptions& o, const char* v) { o.lang = v; return true; }},
+        {"--width", "PIXELS", "window width (default 450)",
+         [](ClientOptions& o, const char* v) { return positiveInt(v, o.windowWidth); }},
+        {"--height", "PIXELS", "window height (default 800)",
+         [](ClientOptions& o, const char* v) { return positiveInt(v, o.windowHeight); }},
+        {"--frames", "N", "run N frames of 1/60 s and exit",
+         [](ClientOptions& o, const char* v) { return positiveInt(v, o.frames); }},
+        {"--screenshot", "FILE", "write the last frame to FILE (PNG)",
+         [](ClientOptions& o, const char* v) { o.screenshot = v; return true; }},
+        {"--seed", "N", "seed of the random source",
+         [](ClientOptions& o, const char* v) { int s = 0; if (!positiveInt(v, s)) return false; o.seed = unsigned(s); return true; }},
+        {"--scene", "NAME", "start in this scene instead of the maker's logo",
+         [](ClientOptions& o, const char* v) { o.firstScene = v; return true; }},
+        {"--demo", "popups", "show the dialogs and notice bands in three languages",
+         [](ClientOptions& o, const char* v) { o.demo = v; return true; }},
+    };
+    return options;
+}
+
+struct FlagOption {
+    const char* name;
+    const char* help;
+    bool ClientOptions::*field;
+};
+
+constexpr FlagOption kFlags[] = {
+    {"--headless", "draw into memory (no window)", &ClientOptions::headless},
+    {"--null-renderer", "draw nothing (no SDL video at all)", &ClientOptions::nullRenderer},
+    {"--mute", "no sound device", &ClientOptions::mute},
+};
+
+void printHelp() {
+    std::puts("usage: brinewick [options]");
+    for (const auto& o : valueOptions()) std::printf("  %-14s %-10s %s\n", o.name, o.what, o.help);
+    for (const auto& f : kFlags) std::printf("  %-25s %s\n", f.name, f.help);
+    std::puts("  --help, --version");
+}
+
+} // namespace
+
+int parseClientOptions(int argc, char** argv, ClientOptions& out) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            printHelp();
+            return 1;
+        }
+        if (a == "--version") {
+            std::printf("brinewick %s\n", BRINEWICK_VERSION);
+            return 1;
+        }
+        bool known = false;
+        for (const auto& f : kFlags)
+            if (a == f.name) {
+                out.*f.field = true;
+                known = true;
+            }
+        for (const auto& o : valueOptions()) {
+            if (a != o.name) continue;
+            known = true;
+            if (i + 1 >= argc || !o.set(out, argv[i + 1])) {
+                std::fprintf(stderr, "%s needs %s (see --help)\n", o.name, o.what);
+                return 2;
+            }
+            ++i;
+        }
+        if (!known) {
+            std::fprintf(stderr, "unknown option %s (see --help)\n", argv[i]);
+            return 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Command line of the `brinewick` client.
+
+#include <string>
+
+struct ClientOptions {
+    std::string demo;            // "popups": the dialogs demo instead of the game
+    std::string screenshot;      // PNG of the last frame
+    int frames = 0;              // 0: run on the real clock until the window closes
+    bool headless = false;       // draw into memory (no window)
+    bool nullRenderer = false;   // draw nothing, no SDL video at all
+    bool mute = false;           // null audio backend
+    int windowWidth = 450;
+    int windowHeight = 800;
+    std::string bootstrapHost;   // host:port of the server-info endpoint; empty = the built-in one
+    std::string catalogueUrl;    // empty = derived from the bootstrap host
+    std::string configDir;       // empty = the user's config folder
+    std::string dataDir;         // empty = the user's data folder
+    std::string cacheDir;        // empty = the user's cache folder
+    std::string lang;            // "ko", "en", "ja": overrides the system language
+    unsigned seed = 0;           // 0 = from the clock
+    std::string firstScene;      // empty = the normal road from the maker's logo
+};
+
+// Parses argv into `out`. Returns 0 to go on, 1 when --help/--version was answered, 2 on a
+// bad command line (after printing why).
+int parseClientOptions(int argc, char** argv, ClientOptions& out);
