@@ -1,0 +1,246 @@
+#include "play/GameScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+
+#include "core/Log.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/Resources.h"
+#include "engine/assets/TemplateLoader.h"
+#include "engine/assets/TemplateRefs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Toggle.h"
+#include "lobby/PopupManager.h"
+#include "play/Belt.h"
+#include "play/BeltManager.h"
+#include "play/DropperManager.h"
+#include "play/Game.h"
+#include "play/HitAction.h"
+#include "play/HitItem.h"
+#include "play/Medal.h"
+#include "play/Pin.h"
+#include "play/PinForm.h"
+#include "play/PlayFieldTouch.h"
+
+namespace {
+
+using json = nlohmann::json;
+const engine::Resources* g_resources = nullptr;
+
+// Reference to one object or component, resolved after the tree is built.
+template <class T>
+void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_string()) return;
+    std::string path = it->get<std::string>();
+    refs.defer([&out, path](const engine::TemplateRefs& r) {
+        engine::GameObject* o = r.object(path);
+        if constexpr (std::is_same_v<T, engine::GameObject>) {
+            out = o;
+        } else {
+            out = o ? o->getComponent<T>() : nullptr;
+            if (o && !out) r.addError(path + ": missing component");
+        }
+    });
+}
+
+// A list of references (in order); missing entries are left out.
+template <class T>
+void linkList(engine::TemplateRefs& refs, const json& p, const char* key, std::vector<T*>& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_array()) return;
+    std::vector<std::string> paths;
+    for (const auto& e : *it)
+        if (e.is_string()) paths.push_back(e.get<std::string>());
+    refs.defer([&out, paths](const engine::TemplateRefs& r) {
+        out.clear();
+        for (const auto& path : paths) {
+            engine::GameObject* o = r.object(path);
+            if (!o) continue;
+            if constexpr (std::is_same_v<T, engine::GameObject>) {
+                out.push_back(o);
+            } else if constexpr (std::is_same_v<T, engine::Transform>) {
+                out.push_back(&o->transform());
+            } else if (auto* c = o->getComponent<T>()) {
+                out.push_back(c);
+            } else {
+                r.addError(path + ": missing component");
+            }
+        }
+    });
+}
+
+// Every child of the object at `key` that carries T.
+template <class T>
+void linkChildren(engine::TemplateRefs& refs, const json& p, const char* key, std::vector<T*>& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_string()) return;
+    std::string path = it->get<std::string>();
+    refs.defer([&out, path](const engine::TemplateRefs& r) {
+        out.clear();
+        if (engine::GameObject* o = r.object(path))
+            for (auto* c : o->getComponentsInChildren<T>(true)) out.push_back(c);
+    });
+}
+
+template <class T, class Fn>
+void reg(const char* name, Fn fill) {
+    engine::ComponentRegistry::add(name, [fill](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
+        auto& c = go.addComponent<T>();
+        fill(c, p, refs);
+        return static_cast<engine::Component*>(&c);
+    });
+}
+
+std::string text(const json& p, const char* key) {
+    auto it = p.find(key);
+    return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+engine::GameObject* GameScene::addStripAnimator(engine::GameObject& owner, const engine::Resources& resources,
+                                                std::string_view strip) {
+    auto body = resources.loadText(std::string(strip) + ".anim");
+    if (!body) return nullptr;
+    json doc = json::parse(*body, nullptr, false);
+    if (!doc.is_object() || !doc.contains("states") || !doc["states"].is_object()) {
+        Log::warn("strip animation ", strip, " is not readable");
+        return nullptr;
+    }
+    auto& animator = owner.addComponent<engine::Animator>();
+    // The rest pose comes first so it is the default state.
+    std::vector<std::string> names;
+    if (doc["states"].contains("Idle")) names.push_back("Idle");
+    for (const auto& [name, _] : doc["states"].items())
+        if (name != "Idle") names.push_back(name);
+    for (const auto& name : names) {
+        const json& s = doc["states"][name];
+        if (!s.is_object()) continue;
+        engine::AnimatorState state;
+        state.name = name;
+        state.duration = s.value("duration", 1.f);
+        if (state.duration <= 0) state.duration = 0.1f;
+        state.loop = s.value("loop", false);
+        const int from = s.value("from", 0), to = s.value("to", 0);
+        engine::AnimatorTrack track;
+        track.property = "frame";
+        track.stepped = true;
+        const int count = std::max(1, to - from + 1);
+        for (int i = 0; i < count; ++i)
+            track.keys.push_back({state.duration * static_cast<float>(i) / count, static_cast<float>(from + i)});
+        state.tracks.push_back(std::move(track));
+        animator.addState(std::move(state));
+    }
+    if (!animator.findState("New State") && !names.empty()) {
+        engine::AnimatorState rest = *animator.findState(names.front());
+        rest.name = "New State";
+        animator.addState(std::move(rest));
+    }
+    return &owner;
+}
+
+void GameScene::registerComponents(const engine::Resources& resources) {
+    g_resources = &resources;
+    if (!engine::Layers::index("BELT")) engine::Layers::add("BELT");
+
+    reg<Game>("Game", [](Game& g, const json& p, engine::TemplateRefs& r) {
+        g.day1Img = text(p, "day1Img");
+        g.day2Img = text(p, "day2Img");
+        g.day3Img = text(p, "day3Img");
+        g.dayNg1Img = text(p, "dayNg1Img");
+        g.dayNg2Img = text(p, "dayNg2Img");
+        g.dayNg3Img = text(p, "dayNg3Img");
+        link(r, p, "dayBg1", g.dayBg1);
+        link(r, p, "dayBg2", g.dayBg2);
+        link(r, p, "sunshineObj", g.sunshineObj);
+        link(r, p, "bubbleObj", g.bubbleObj);
+        link(r, p, "inGameTips", g.inGameTips);
+        linkChildren(r, p, "day1BubbleSpr", g.day1BubbleSpr);
+        linkChildren(r, p, "day2BubbleSpr", g.day2BubbleSpr);
+        linkChildren(r, p, "day3BubbleSpr", g.day3BubbleSpr);
+        link(r, p, "weelParentTrans", g.weelParentTrans);
+        link(r, p, "bgShakeAni", g.bgShakeAni);
+        link(r, p, "spinText", g.spinText);
+        link(r, p, "medalText", g.medalText);
+        link(r, p, "giftText", g.giftText);
+        link(r, p, "exitBtnText", g.exitBtnText);
+        link(r, p, "coinAutoBtnText", g.coinAutoBtnText);
+        link(r, p, "coinAutoCheckBtnText", g.coinAutoCheckBtnText);
+        link(r, p, "WheelAutoBtnText", g.WheelAutoBtnText);
+        link(r, p, "WheelAutoCheckBtnText", g.WheelAutoCheckBtnText);
+    });
+    reg<DropperManager>("DropperManager", [](DropperManager& d, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "medalObjFaps", d.medalObjFaps);
+        link(r, p, "dropperMain", d.dropperMain);
+        link(r, p, "autoToggle", d.autoToggle);
+    });
+    reg<PinForm>("PinForm", [](PinForm& f, const json& p, engine::TemplateRefs& r) {
+        linkList(r, p, "pinLin1", f.pinLin1);
+        linkList(r, p, "pinLin2", f.pinLin2);
+        linkList(r, p, "pinLin3", f.pinLin3);
+        linkList(r, p, "pinLin4", f.pinLin4);
+    });
+    reg<Pin>("Pin", [](Pin& pin, const json& p, engine::TemplateRefs& r) { link(r, p, "pinAnimator", pin.pinAnimator); });
+    reg<Medal>("Medal", [](Medal&, const json&, engine::TemplateRefs&) {});
+    reg<Belt>("Belt", [](Belt& b, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "beltAnimator", b.beltAnimator);
+        link(r, p, "scoreText", b.scoreText);
+    });
+    reg<BeltManager>("BeltManager", [](BeltManager& m, const json& p, engine::TemplateRefs& r) {
+        linkList(r, p, "beltList", m.beltList);
+    });
+    reg<HitAction>("HitAction", [](HitAction& h, const json& p, engine::TemplateRefs& r) {
+        linkList(r, p, "hitAnimator", h.hitAnimator);
+    });
+    reg<HitItem>("HitItem", [](HitItem&, const json&, engine::TemplateRefs&) {});
+    reg<PlayFieldTouch>("PlayFieldTouch", [](PlayFieldTouch& t, const json& p, engine::TemplateRefs&) {
+        if (auto it = p.find("size"); it != p.end() && it->is_array() && it->size() == 2)
+            t.size = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        t.depth = p.value("depth", 0);
+    });
+    // {"type":"StripAnimator","strip":"Texture/Game/Pin"}: states from the strip's animation file.
+    engine::ComponentRegistry::add("StripAnimator", [](engine::GameObject& go, const json& p,
+                                                      engine::TemplateRefs&) -> engine::Component* {
+        if (!g_resources) return nullptr;
+        if (!addStripAnimator(go, *g_resources, text(p, "strip"))) throw std::runtime_error("no strip animation");
+        return go.getComponent<engine::Animator>();
+    });
+}
+
+bool GameScene::build(engine::Scene& scene, const engine::Resources& resources) {
+    if (!PopupManager::instance()) PopupManager::create(scene, &resources);
+    engine::TemplateBuild game = engine::TemplateLoader::load(resources, "Scene/Game");
+    for (const auto& e : game.errors) Log::warn("scene Game: ", e);
+    if (!game.root) {
+        Log::error("scene Game: template \"Scene/Game\" missing or unreadable");
+        return false;
+    }
+    static constexpr std::array<std::pair<const char*, const char*>, 4> parts{{
+        {"Scene/GameWheel", "UIRoot/WheelAnchor"},
+        {"Scene/GameRich", "UIRoot/RichAnchor"},
+        {"Scene/GameEvents", "UIRoot/EventAnchor"},
+        {"Scene/GameFish", "UIRoot/FishAnchor"},
+    }};
+    for (const auto& [path, anchorPath] : parts) {
+        engine::GameObject* anchor = game.root->find(anchorPath);
+        if (!anchor || !resources.exists(path)) continue;
+        engine::TemplateBuild part = engine::TemplateLoader::load(resources, path);
+        for (const auto& e : part.errors) Log::warn(path, ": ", e);
+        if (part.root) anchor->addChild(std::move(part.root));
+    }
+    scene.addRoot(std::move(game.root));
+    return true;
+}
+
+void GameScene::registerScene(engine::SceneManager& scenes, const engine::Resources& resources) {
+    registerComponents(resources);
+    scenes.registerScene("Game", [&resources](engine::Scene& s) { build(s, resources); });
+}

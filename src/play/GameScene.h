@@ -1,0 +1,29 @@
+#pragma once
+// The scene "Game": built from the packaged template "Scene/Game", with the wheel, bonus,
+// event and fish sub-templates ("Scene/GameWheel", "Scene/GameRich", "Scene/GameEvents",
+// "Scene/GameFish") placed under the anchors of the same names in "UIRoot" when they exist.
+#include <string_view>
+
+namespace engine {
+class Resources;
+class Scene;
+class SceneManager;
+class GameObject;
+}  // namespace engine
+
+class GameScene {
+public:
+    // Factories of the play-scene components ("Game", "DropperManager", "PinForm", "Pin",
+    // "Medal", "Belt", "BeltManager", "HitAction", "HitItem", "PlayFieldTouch",
+    // "StripAnimator") and the "BELT" layer. `resources` (kept, must outlive the templates)
+    // is where strip animations are read from. Safe to call more than once.
+    static void registerComponents(const engine::Resources& resources);
+    // Builds the scene into `scene`; false (logged) when "Scene/Game" cannot be built.
+    static bool build(engine::Scene& scene, const engine::Resources& resources);
+    // registerComponents + registers "Game" with the scene manager.
+    static void registerScene(engine::SceneManager& scenes, const engine::Resources& resources);
+    // Animator states of a frame strip "<strip>.anim" (one stepped "frame" track per state)
+    // added to `owner`; nullptr when the strip has no animation file.
+    static engine::GameObject* addStripAnimator(engine::GameObject& owner, const engine::Resources& resources,
+                                                std::string_view strip);
+};
