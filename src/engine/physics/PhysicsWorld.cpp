@@ -220,10 +220,11 @@ std::vector<RaycastHit> PhysicsWorld::cast(Vec2 origin, Vec2 direction, float di
     rays.nearestOnly = nearestOnly;
     impl_->world.RayCast(&rays, toBox(origin), toBox(end));
     std::stable_sort(rays.hits.begin(), rays.hits.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (auto& [fraction, hit] : rays.hits) {
+    for (auto& entry : rays.hits) {
+        RaycastHit& hit = entry.second;
         if (std::any_of(out.begin(), out.end(), [&](const RaycastHit& h) { return h.collider == hit.collider; }))
             continue;
-        hit.distance = fraction * distance;
+        hit.distance = entry.first * distance;
         out.push_back(hit);
     }
     return out;
