@@ -2,11 +2,15 @@
 // its own register functions; this file only lists them, in boot -> lobby -> play order.
 
 #include "app/ClientApp.h"
+#include "engine/core/Engine.h"
+#include "play/GameScene.h"
+#include "web/WebSetup.h"
 
 void registerGameComponents() {
 }
 
-void registerGameScenes(ClientApp& /*app*/) {
+void registerGameScenes(ClientApp& app) {
+    GameScene::registerScene(app.engine().scenes(), app.web().resources());
 }
 
 const char* firstGameScene() {

@@ -28,6 +28,7 @@
 #include "play/Pin.h"
 #include "play/PinForm.h"
 #include "play/PlayFieldTouch.h"
+#include "play/wheel/WheelComponents.h"
 
 namespace {
 
@@ -150,6 +151,7 @@ engine::GameObject* GameScene::addStripAnimator(engine::GameObject& owner, const
 void GameScene::registerComponents(const engine::Resources& resources) {
     g_resources = &resources;
     if (!engine::Layers::index("BELT")) engine::Layers::add("BELT");
+    registerWheelComponents();
 
     reg<Game>("Game", [](Game& g, const json& p, engine::TemplateRefs& r) {
         g.day1Img = text(p, "day1Img");

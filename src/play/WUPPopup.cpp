@@ -1,0 +1,207 @@
+#include "play/WUPPopup.h"
+
+#include <string>
+
+#include "core/Global.h"
+#include "core/UserMenuData.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/TweenManager.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/CloneMap.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/PopupManager.h"
+#include "lobby/SoundManager.h"
+#include "net/GameSend.h"
+#include "play/WheelPnnel.h"
+#include "play/wheel/WheelAnimations.h"
+#include "play/wheel/WheelLinks.h"
+
+namespace {
+
+constexpr engine::Color kLoseOutline{255, 220, 0, 255};  // yellow
+constexpr engine::Color kWinOutline{230, 20, 20, 255};   // red
+
+void play(const char* sound) {
+    if (SoundManager* sm = SoundManager::existing()) sm->Play(0, sound, false);
+}
+
+void setText(engine::Label* l, const std::string& text) {
+    if (l) l->text = text;
+}
+
+void setActive(engine::GameObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+std::string WUPPopup::cardImage(int cardNum) { return Global::formatText("c{0}_x", {cardNum}); }
+std::string WUPPopup::cardBackImage() { return "card_back_x"; }
+
+WUPPopup* WUPPopup::find(bool activeOnly) {
+    PopupManager* popups = PopupManager::instance();
+    engine::GameObject* o = popups ? popups->getPopup("WUPPopup") : nullptr;
+    if (!o || (activeOnly && !o->activeInHierarchy())) return nullptr;
+    return o->getComponent<WUPPopup>();
+}
+
+void WUPPopup::awake() {
+    registerHandler("onClickBIG", [this] { onClickBIG(); });
+    registerHandler("onClickSMALL", [this] { onClickSMALL(); });
+    registerHandler("onClickWUP", [this] { onClickWUP(); });
+    registerHandler("onClickTAKE", [this] { onClickTAKE(); });
+    if (winCoinAni) WheelAnimations::ensureCoinRainStates(*winCoinAni);
+}
+
+void WUPPopup::onEnable() {
+    setText(bigLabel, Global::localize("WUP_BIG"));
+    setText(lowLabel, Global::localize("WUP_SMALL"));
+    setText(wupLabel, Global::localize("WUP_PLAY"));
+    setText(getLabel, Global::localize("WUP_TAKE"));
+    if (cardBackImg) cardBackImg->image = cardBackImage();
+    setActive(betBtnObj, true);
+    setActive(playBtnObj, false);
+    for (std::size_t k = 0; k < card5THImg.size(); ++k)
+        if (card5THImg[k]) card5THImg[k]->image = cardImage(UserMenuData::wupCardNum[k]);
+    bigsmallCheck = false;
+    wuptakeCheck = false;
+    flying_ = false;
+    setText(giftLabel, std::to_string(UserMenuData::GCoin));
+    setText(winLoseLabel, "");
+    if (winCoinAni) winCoinAni->gameObject().setActive(false);
+    countBet = 1;
+    cancelInvoke();
+}
+
+void WUPPopup::setWUP(std::int64_t winGift) {
+    winGiftMoney = backupWinGiftMoney = winGift;
+    setText(winLabel, std::to_string(winGift));
+    setText(x50Label, Global::formatText("{0} X 50", {winGift}));
+}
+
+void WUPPopup::onClickBIG() { call(1); }
+void WUPPopup::onClickSMALL() { call(2); }
+
+void WUPPopup::call(int bigOrsmall) {
+    if (bigsmallCheck) return;
+    play("btn");
+    bigsmallCheck = true;
+    GameSend::sendWUPBigSmall(bigOrsmall);
+}
+
+void WUPPopup::resultWUP(int cardIdx, int result_2) {
+    if (cardBackImg) cardBackImg->image = cardImage(cardIdx);
+    if (result_2 == 0) {
+        if (winLoseLabel) winLoseLabel->style.outlineColor = kLoseOutline;
+        setText(winLoseLabel, Global::localize("WUP_LOSE"));
+        play("se_spin_die1");
+        invoke("loseClosePopup", kLoseDelay, [this] { loseClosePopup(); });
+        return;
+    }
+    if (winLoseLabel) winLoseLabel->style.outlineColor = kWinOutline;
+    setText(winLoseLabel, Global::localize("WUP_WIN"));
+    countBet += 1;
+    if (countBet > kRounds) {
+        play("se_spin_jackpot");
+        winGiftMoney = backupWinGiftMoney * kJackpotFactor;
+        showWin();
+        if (winCoinAni) {
+            winCoinAni->gameObject().setActive(true);
+            WheelAnimations::ensureCoinRainStates(*winCoinAni);
+            winCoinAni->rebind();
+            winCoinAni->play("windropcoin", 0.f);
+        } else {
+            allWinDirectFinish();  // nothing to watch: take at once
+        }
+        if (WheelPnnel::instance) WheelPnnel::instance->links().addAchievement("ACHIEV_W_UP_WIN5", 100);
+        return;
+    }
+    play("se_du_5win1");
+    winGiftMoney *= 2;
+    showWin();
+    invoke("againWUPChoice", kAgainDelay, [this] { againWUPChoice(); });
+}
+
+void WUPPopup::showWin() { setText(winLabel, std::to_string(winGiftMoney)); }
+
+void WUPPopup::againWUPChoice() {
+    setActive(betBtnObj, false);
+    setActive(playBtnObj, true);
+}
+
+void WUPPopup::onClickWUP() {
+    play("btn");
+    for (std::size_t k = card5THImg.size() - 1; k > 0; --k)
+        if (card5THImg[k] && card5THImg[k - 1]) card5THImg[k]->image = card5THImg[k - 1]->image;
+    if (card5THImg[0] && cardBackImg) card5THImg[0]->image = cardBackImg->image;
+    if (cardBackImg) cardBackImg->image = cardBackImage();
+    setText(winLoseLabel, "");
+    bigsmallCheck = false;
+    wuptakeCheck = false;
+    setActive(betBtnObj, true);
+    setActive(playBtnObj, false);
+}
+
+void WUPPopup::onClickTAKE() {
+    if (wuptakeCheck) return;
+    play("btn");
+    wuptakeCheck = true;
+    GameSend::sendWUPTake();
+}
+
+void WUPPopup::allWinDirectFinish() {
+    if (winCoinAni) winCoinAni->gameObject().setActive(false);
+    setText(winLoseLabel, "");
+    // The jackpot takes by itself; a take already sent is not sent again.
+    if (wuptakeCheck) return;
+    wuptakeCheck = true;
+    GameSend::sendWUPTake();
+}
+
+void WUPPopup::takeRunCorutine(std::int64_t gift) {
+    if (flying_) return;  // one flight per take
+    flying_ = true;
+    auto arrive = [this, gift](engine::Vec3 home) {
+        flying_ = false;
+        UserMenuData::GCoin = gift;
+        if (WheelPnnel::instance) {
+            WheelPnnel::instance->links().setGiftText(Global::formatN0(gift));
+            WheelPnnel::instance->links().addLeaderBoard(UserMenuData::GCoin, false);
+        }
+        if (winLabel) winLabel->gameObject().transform().setPosition(home);
+        loseClosePopup();
+    };
+    if (!winLabel) {
+        arrive({});
+        return;
+    }
+    engine::GameObject& label = winLabel->gameObject();
+    const engine::Vec3 home = label.transform().position();
+    const engine::Vec3 to = giftLabel ? giftLabel->gameObject().transform().position() : home;
+    auto& tw = engine().tweens();
+    tw.killAll(label);
+    tw.move(label, to, kTakeFlight).onComplete([arrive, home, life = gameObject().lifetime()] {
+        if (!life.expired()) arrive(home);
+    });
+}
+
+void WUPPopup::loseClosePopup() {
+    cancelInvoke();
+    if (WheelPnnel::instance) WheelPnnel::instance->loseResult();
+    if (PopupManager* popups = PopupManager::instance(); popups && popups->getPopup("WUPPopup") == &gameObject())
+        popups->hidePopup("WUPPopup");
+    else
+        gameObject().setActive(false);
+}
+
+void WUPPopup::remap(const engine::CloneMap& map) {
+    cardBackImg = map.map(cardBackImg);
+    for (auto*& s : card5THImg) s = map.map(s);
+    winCoinAni = map.map(winCoinAni);
+    for (engine::Label** l : {&giftLabel, &winLabel, &x50Label, &winLoseLabel, &bigLabel, &lowLabel, &wupLabel, &getLabel})
+        *l = map.map(*l);
+    betBtnObj = map.map(betBtnObj);
+    playBtnObj = map.map(playBtnObj);
+}

@@ -1,0 +1,130 @@
+#include "play/wheel/WheelComponents.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateRefs.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Toggle.h"
+#include "play/Reel.h"
+#include "play/ReelLine.h"
+#include "play/W_UPChoiceMssBox.h"
+#include "play/WUPPopup.h"
+#include "play/WheelPnnel.h"
+#include "play/wheel/WUPEvent.h"
+#include "play/wheel/WheelAnimations.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+template <class T>
+T* resolve(const engine::TemplateRefs& r, const std::string& path) {
+    engine::GameObject* o = r.object(path);
+    if constexpr (std::is_same_v<T, engine::GameObject>) {
+        return o;
+    } else {
+        T* c = o ? o->getComponent<T>() : nullptr;
+        if (o && !c) r.addError(path + ": missing component");
+        return c;
+    }
+}
+
+template <class T>
+void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_string()) return;
+    refs.defer([&out, path = it->get<std::string>()](const engine::TemplateRefs& r) { out = resolve<T>(r, path); });
+}
+
+// A fixed-size array of references: ["@a", "@b", ...]; missing entries stay nullptr.
+template <class T, std::size_t N>
+void linkArray(engine::TemplateRefs& refs, const json& p, const char* key, std::array<T*, N>& out) {
+    auto it = p.find(key);
+    if (it == p.end() || !it->is_array()) return;
+    for (std::size_t i = 0; i < N && i < it->size(); ++i) {
+        if (!(*it)[i].is_string()) continue;
+        refs.defer([&out, i, path = (*it)[i].get<std::string>()](const engine::TemplateRefs& r) {
+            out[i] = resolve<T>(r, path);
+        });
+    }
+}
+
+template <class T, class Fn>
+void reg(const char* name, Fn fill) {
+    engine::ComponentRegistry::add(name, [fill](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
+        auto& c = go.addComponent<T>();
+        fill(c, p, refs);
+        return static_cast<engine::Component*>(&c);
+    });
+}
+
+}  // namespace
+
+void registerWheelComponents() {
+    reg<WheelPnnel>("WheelPnnel", [](WheelPnnel& w, const json& p, engine::TemplateRefs& r) {
+        linkArray(r, p, "lineObj", w.lineObj);
+        linkArray(r, p, "weelParent", w.weelParent);
+        linkArray(r, p, "lineAni", w.lineAni);
+        link(r, p, "scorelabel", w.scorelabel);
+        link(r, p, "autoToggle", w.autoToggle);
+    });
+    // "reelObject": the cell's picture objects in picture-id order.
+    engine::ComponentRegistry::add("Reel", [](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
+        auto& reel = go.addComponent<Reel>();
+        reel.reelIndex = p.value("reelIndex", 0);
+        if (auto it = p.find("reelObject"); it != p.end() && it->is_array()) {
+            std::vector<std::string> paths;
+            for (const auto& e : *it) paths.push_back(e.is_string() ? e.get<std::string>() : std::string());
+            reel.reelObject.assign(paths.size(), nullptr);
+            refs.defer([&reel, paths](const engine::TemplateRefs& r) {
+                for (std::size_t i = 0; i < paths.size() && i < reel.reelObject.size(); ++i)
+                    reel.reelObject[i] = resolve<engine::GameObject>(r, paths[i]);
+            });
+        }
+        return static_cast<engine::Component*>(&reel);
+    });
+    reg<ReelLine>("ReelLine", [](ReelLine& l, const json& p, engine::TemplateRefs&) {
+        l.lineIndex = p.value("lineIndex", 0);
+    });
+    reg<W_UPChoiceMssBox>("W_UPChoiceMssBox", [](W_UPChoiceMssBox& b, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "okBtnText", b.okBtnText);
+        link(r, p, "cancelBtnText", b.cancelBtnText);
+    });
+    reg<WUPPopup>("WUPPopup", [](WUPPopup& w, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "cardBackImg", w.cardBackImg);
+        linkArray(r, p, "card5THImg", w.card5THImg);
+        link(r, p, "winCoinAni", w.winCoinAni);
+        link(r, p, "giftLabel", w.giftLabel);
+        link(r, p, "winLabel", w.winLabel);
+        link(r, p, "x50Label", w.x50Label);
+        link(r, p, "winLoseLabel", w.winLoseLabel);
+        link(r, p, "bigLabel", w.bigLabel);
+        link(r, p, "lowLabel", w.lowLabel);
+        link(r, p, "wupLabel", w.wupLabel);
+        link(r, p, "getLabel", w.getLabel);
+        link(r, p, "betBtnObj", w.betBtnObj);
+        link(r, p, "playBtnObj", w.playBtnObj);
+    });
+    reg<WUPEvent>("WUPEvent", [](WUPEvent&, const json&, engine::TemplateRefs&) {});
+    engine::ComponentRegistry::add("WheelAnimator", [](engine::GameObject& go, const json& p, engine::TemplateRefs&) {
+        const std::string kind = p.value("kind", "");
+        void (*make)(engine::Animator&) = kind == "reel"       ? &WheelAnimations::ensureReelStates
+                                          : kind == "line"     ? &WheelAnimations::ensureLineStates
+                                          : kind == "board"    ? &WheelAnimations::ensureBoardStates
+                                          : kind == "hit"      ? &WheelAnimations::ensureHitStates
+                                          : kind == "coinrain" ? &WheelAnimations::ensureCoinRainStates
+                                                               : nullptr;
+        if (!make) throw std::runtime_error("WheelAnimator: unknown kind \"" + kind + "\"");
+        auto& a = go.addComponent<engine::Animator>();
+        make(a);
+        return static_cast<engine::Component*>(&a);
+    });
+}
