@@ -1,0 +1,71 @@
+// brinewick-server: serves the client's boot, web and play traffic on loopback, or
+// (with "simulate") plays spins through the rules and prints the measured return.
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Server.h"
+#include "config/ServerConfig.h"
+#include "game/GameRules.h"
+#include "game/MachineTables.h"
+#include "sim/Simulator.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::tuneAllocator();
+    server::ServerConfig config;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    server::ParseResult parsed = server::parseArguments(args, config);
+    if (!parsed.ok) {
+        std::cerr << "brinewick-server: " << parsed.error << "\n" << server::usageText();
+        return 2;
+    }
+    if (parsed.help) {
+        std::cout << server::usageText();
+        return 0;
+    }
+    if (parsed.version) {
+        std::cout << "brinewick-server " << BRINEWICK_SERVER_VERSION << "\n";
+        return 0;
+    }
+
+    if (parsed.command == "simulate") {
+        server::MachineTables tables;
+        std::string error;
+        if (!tables.load(server::defaultTablesDir(config), server::defaultBeltFile(config), error)) {
+            std::cerr << "brinewick-server: " << error << "\n";
+            return 1;
+        }
+        server::GameRules rules(tables, config.rtp);
+        auto report = server::simulate(rules, parsed.simSpins, parsed.simRoom, config.seed ? config.seed : 1);
+        std::cout << "room " << parsed.simRoom << ", target return " << config.rtp << "\n"
+                  << "tables: uniform-stop spin return " << rules.naturalSpinReturn() << ", spin return needed "
+                  << rules.spinReturnTarget() << ", belt gift " << rules.dropGiftReturn() << " and spin credits "
+                  << rules.dropSpinRate() << " per medal\n"
+                  << report.text();
+        return 0;
+    }
+
+    server::Server srv(config);
+    std::string error;
+    if (!srv.start(error)) {
+        std::cerr << "brinewick-server: " << error << "\n";
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << "brinewick-server listening: " << srv.webUrl() << "GetServerInfo.php" << std::endl;
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    srv.stop();
+    return 0;
+}

@@ -1,0 +1,261 @@
+#include "Server.h"
+
+#include <httplib.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "core/Log.h"
+#include "crypto/Envelope.h"
+#include "crypto/PasswordHash.h"
+#include "game/GameRules.h"
+#include "game/GameServer.h"
+#include "game/MachineTables.h"
+#include "storage/DatabasePool.h"
+#include "storage/PlayerStore.h"
+#include "web/Catalogue.h"
+#include "web/GamesService.h"
+#include "web/WebApi.h"
+
+#ifndef BRINEWICK_CONTENT_DIR
+#define BRINEWICK_CONTENT_DIR "content"
+#endif
+#ifndef BRINEWICK_SOURCE_CONTENT
+#define BRINEWICK_SOURCE_CONTENT "content"
+#endif
+
+namespace server {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string contentDirOf(const ServerConfig& c) { return c.contentDir.empty() ? BRINEWICK_CONTENT_DIR : c.contentDir; }
+std::string catalogueDirOf(const ServerConfig& c) {
+    return c.catalogueDir.empty() ? contentDirOf(c) + "/catalogue" : c.catalogueDir;
+}
+
+// The HTTP library listens with a backlog of 5, which drops connections when a room of
+// clients connects at once. Listening again on the bound socket raises the backlog.
+void widenBacklog(int port) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        sockaddr_in addr{};
+        socklen_t alen = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0 || addr.sin_family != AF_INET) continue;
+        if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
+    }
+}
+
+void sendText(httplib::Response& res, int status, const std::string& text) {
+    res.status = status;
+    res.set_content(text, "text/plain");
+}
+
+}  // namespace
+
+std::string defaultTablesDir(const ServerConfig& config) {
+    if (!config.tablesDir.empty()) return config.tablesDir;
+    std::string fromCatalogue = catalogueDirOf(config) + "/table";
+    if (fs::exists(fromCatalogue + "/WheelData.txt")) return fromCatalogue;
+    return std::string(BRINEWICK_SOURCE_CONTENT) + "/tables";
+}
+
+void tuneAllocator() {
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+std::string defaultBeltFile(const ServerConfig& config) {
+    std::string built = contentDirOf(config) + "/resources/Table/BeltList.txt";
+    if (!config.contentDir.empty() || fs::exists(built)) return built;
+    return std::string(BRINEWICK_SOURCE_CONTENT) + "/resources/Table/BeltList.txt";
+}
+
+Server::Server(ServerConfig config, Clock clock) : config_(std::move(config)), clock_(std::move(clock)) {
+    if (!clock_) {
+        clock_ = [] {
+            return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+        };
+    }
+}
+
+Server::~Server() { stop(); }
+
+const std::vector<HostPort>& Server::gameEndpoints() const { return game_->endpoints(); }
+PlayerStore& Server::store() { return *store_; }
+const Envelope& Server::envelope() const { return *envelope_; }
+const GameRules& Server::rules() const { return *rules_; }
+GameServer& Server::game() { return *game_; }
+WebApi& Server::api() { return *api_; }
+
+std::string Server::webUrl() const {
+    std::string host = config_.publicHost.empty() ? config_.httpHost : config_.publicHost;
+    if (host == "0.0.0.0") host = "127.0.0.1";
+    return "http://" + host + ":" + std::to_string(httpPort_) + "/Brinewick/";
+}
+
+bool Server::start(std::string& error) {
+    try {
+        const std::string dataDir = config_.resolvedDataDir();
+        fs::create_directories(dataDir);
+        pool_ = std::make_unique<DatabasePool>(dataDir + "/brinewick.db");
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    store_ = std::make_unique<PlayerStore>(*pool_, config_.newPlayerMedals);
+    hasher_ = std::make_unique<PasswordHash>(config_.passwordIterations);
+
+    auto env = Envelope::fromKeyFile(config_.resolvedKeyFile());
+    if (!env) {
+        error = "key resource missing or malformed: " + config_.resolvedKeyFile();
+        return false;
+    }
+    envelope_ = std::make_unique<Envelope>(*env);
+
+    tables_ = std::make_unique<MachineTables>();
+    const std::string tablesDir = defaultTablesDir(config_);
+    if (!tables_->load(tablesDir, defaultBeltFile(config_), error)) return false;
+    rules_ = std::make_unique<GameRules>(*tables_, config_.rtp);
+
+    std::uint64_t seed = config_.seed;
+    if (seed == 0) seed = std::random_device{}() ^ static_cast<std::uint64_t>(clock_());
+    game_ = std::make_unique<GameServer>(config_, *store_, *rules_, seed);
+    if (!game_->start(error)) return false;
+
+    api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
+    api_->setGameServer(game_.get());
+    catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
+    catalogue_->scan();
+    games_ = std::make_unique<GamesService>(*pool_);
+
+    http_ = std::make_unique<httplib::Server>();
+    http_->set_payload_max_length(4 * 1024 * 1024);
+    // A kept-alive client holds a worker until it goes quiet: enough workers for a room of
+    // clients. httplib owns and deletes the queue it is given.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    http_->set_tcp_nodelay(true);
+    http_->set_keep_alive_max_count(1000);  // fewer reconnects of kept-alive clients
+    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string endpoint = req.matches[1];
+        std::string sealed;
+        std::string jpeg;
+        bool isUpload = endpoint == "Upload.php";
+        if (req.is_multipart_form_data()) {
+            if (req.has_file("json")) sealed = req.get_file_value("json").content;
+            if (req.has_file("image")) jpeg = req.get_file_value("image").content;
+        } else if (req.has_param("json")) {
+            sealed = req.get_param_value("json");
+        }
+        if (!isUpload && !api_->knows(endpoint)) return sendText(res, 404, "unknown endpoint");
+        auto plain = envelope_->open(sealed);
+        if (!plain) return sendText(res, 400, "request is not a sealed envelope");
+        json request = json::parse(*plain, nullptr, false);
+        if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
+        json answer;
+        try {
+            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request);
+        } catch (const std::exception& e) {
+            BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
+            return sendText(res, 500, "internal error");
+        }
+        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+    });
+    http_->Get(R"(/img/([0-9]{1,19})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+        std::int64_t id = 0;
+        try {
+            id = std::stoll(req.matches[1]);
+        } catch (...) {
+            return sendText(res, 404, "no picture");
+        }
+        std::ifstream in(api_->picturePath(id), std::ios::binary);
+        if (!in) return sendText(res, 404, "no picture");
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.set_content(body, "image/jpeg");
+    });
+    http_->Get("/catalogue/manifest.json", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(catalogue_->manifestJson(), "application/json");
+    });
+    http_->Get(R"(/catalogue/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        // Only files the manifest lists: nothing outside the folder can be named.
+        auto path = catalogue_->pathOf(req.matches[1]);
+        if (!path) return sendText(res, 404, "no such asset");
+        std::ifstream in(*path, std::ios::binary);
+        if (!in) return sendText(res, 404, "no such asset");
+        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        res.set_content(body, "application/octet-stream");
+    });
+    games_->install(*http_);
+
+    if (config_.httpPort == 0) {
+        httpPort_ = http_->bind_to_any_port(config_.httpHost);
+        if (httpPort_ <= 0) {
+            error = "cannot listen on " + config_.httpHost;
+            return false;
+        }
+    } else {
+        if (!http_->bind_to_port(config_.httpHost, config_.httpPort)) {
+            error = "cannot listen on " + config_.httpHost + ":" + std::to_string(config_.httpPort);
+            return false;
+        }
+        httpPort_ = config_.httpPort;
+    }
+    widenBacklog(httpPort_);
+    std::string base = webUrl();
+    api_->setBaseUrl(base, base.substr(0, base.size() - std::string("Brinewick/").size()) + "img/");
+    httpThread_ = std::thread([this] { http_->listen_after_bind(); });
+    if (config_.seedDemo) seedDemoAccounts();
+    BW_LOG_INFO("brinewick-server: web ", webUrl(), ", ", game_->endpoints().size(), " game listeners, tables ", tablesDir);
+    return true;
+}
+
+void Server::stop() {
+    if (http_) {
+        http_->stop();
+        if (httpThread_.joinable()) httpThread_.join();
+    }
+    if (game_) game_->stop();
+}
+
+void Server::seedDemoAccounts() {
+    // The demo password is a setting; without one a random password is made once and kept
+    // in an owner-only file of the data folder (never in the log).
+    std::string password = config_.demoPassword;
+    const std::string file = config_.resolvedDataDir() + "/demo-password.txt";
+    if (password.empty()) {
+        std::ifstream in(file);
+        std::getline(in, password);
+    }
+    if (password.size() < 3) {
+        static const char* alphabet = "abcdefghjkmnpqrstuvwxyz23456789";
+        unsigned char raw[12];
+        RAND_bytes(raw, sizeof raw);
+        password.clear();
+        for (unsigned char c : raw) password.push_back(alphabet[c % 31]);
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << password << "\n";
+        }
+        ::chmod(file.c_str(), 0600);
+        BW_LOG_INFO("demo accounts staff, demo1, demo2: password written to ", file);
+    }
+    static const char* accounts[] = {"staff", "demo1", "demo2"};
+    for (int id = 1; id <= 3; ++id) {
+        const char* name = accounts[id - 1];
+        store_->seedReserved(id, name, hasher_->hash(password), name, clock_());
+    }
+}
+
+}  // namespace server

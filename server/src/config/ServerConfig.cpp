@@ -1,0 +1,221 @@
+#include "config/ServerConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#ifndef BRINEWICK_CONTENT_DIR
+#define BRINEWICK_CONTENT_DIR "content"
+#endif
+#ifndef BRINEWICK_SOURCE_CONTENT
+#define BRINEWICK_SOURCE_CONTENT "content"
+#endif
+
+namespace server {
+
+std::string ServerConfig::resolvedDataDir() const {
+    if (!dataDir.empty()) return dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/brinewick-server";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/brinewick-server";
+    return "./brinewick-data";
+}
+
+std::string ServerConfig::resolvedKeyFile() const {
+    if (!keyFile.empty()) return keyFile;
+    std::string built = (contentDir.empty() ? std::string(BRINEWICK_CONTENT_DIR) : contentDir) + "/resources/key.txt";
+    if (!contentDir.empty() || std::ifstream(built).good()) return built;
+    return std::string(BRINEWICK_SOURCE_CONTENT) + "/resources/key.txt";
+}
+
+namespace {
+
+bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::string& error) {
+    std::vector<HostPort> hosts;
+    std::stringstream ss(text);
+    for (std::string item; std::getline(ss, item, ',');) {
+        auto colon = item.rfind(':');
+        if (colon == std::string::npos || colon == 0) {
+            error = "game host must be HOST:PORT: " + item;
+            return false;
+        }
+        HostPort hp;
+        hp.host = item.substr(0, colon);
+        try {
+            hp.port = std::stoi(item.substr(colon + 1));
+        } catch (...) {
+            error = "bad port in " + item;
+            return false;
+        }
+        if (hp.port < 0 || hp.port > 65535) {
+            error = "bad port in " + item;
+            return false;
+        }
+        hosts.push_back(hp);
+    }
+    if (hosts.empty()) {
+        error = "no game hosts given";
+        return false;
+    }
+    out = hosts;
+    return true;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: brinewick-server [simulate --spins N --room R] [options]\n"
+           "  --config FILE         JSON settings file (flags override it)\n"
+           "  --http-host HOST      web listener address (default 127.0.0.1)\n"
+           "  --http-port PORT      web listener port (default 9090)\n"
+           "  --public-host HOST    host named in weburl/imgurl (default: the web listener address)\n"
+           "  --game-hosts LIST     game listeners, HOST:PORT,... (default 127.0.0.1:7001,127.0.0.2:7001,127.0.0.3:7001)\n"
+           "  --data DIR            data folder holding the database and pictures\n"
+           "  --content DIR         content folder (resources/key.txt, tables)\n"
+           "  --catalogue DIR       remote asset catalogue folder\n"
+           "  --tables DIR          folder of the machine tables (*.txt)\n"
+           "  --key FILE            key resource shared with the client\n"
+           "  --rtp R               return to player (default 0.95)\n"
+           "  --maintenance         answer server info with maintenance (E3)\n"
+           "  --min-version V       refuse clients older than V (E4)\n"
+           "  --seed-demo           create the demo accounts (ids 1..3)\n"
+           "  --demo-password P     their password (default: random, kept in <data>/demo-password.txt)\n"
+           "  --seed N              random seed (0: from the clock)\n"
+           "  --help, --version\n";
+}
+
+ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& out) {
+    ParseResult result;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "simulate") {
+        result.command = "simulate";
+        i = 1;
+    }
+    auto fail = [&](std::string msg) {
+        result.ok = false;
+        result.error = std::move(msg);
+        return result;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto next = [&](std::string& value) {
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        std::string v;
+        try {
+            if (a == "--help" || a == "-h") {
+                result.help = true;
+            } else if (a == "--version") {
+                result.version = true;
+            } else if (a == "--maintenance") {
+                out.maintenance = true;
+            } else if (a == "--seed-demo") {
+                out.seedDemo = true;
+            } else if (a == "--demo-password") {
+                if (!next(v)) return fail("--demo-password needs a value");
+                out.demoPassword = v;
+            } else if (a == "--config") {
+                if (!next(v)) return fail("--config needs a file");
+                std::string err;
+                if (!loadConfigFile(v, out, err)) return fail(err);
+            } else if (a == "--http-host") {
+                if (!next(v)) return fail("--http-host needs a value");
+                out.httpHost = v;
+            } else if (a == "--http-port") {
+                if (!next(v)) return fail("--http-port needs a value");
+                out.httpPort = std::stoi(v);
+            } else if (a == "--public-host") {
+                if (!next(v)) return fail("--public-host needs a value");
+                out.publicHost = v;
+            } else if (a == "--game-hosts") {
+                if (!next(v)) return fail("--game-hosts needs a value");
+                std::string err;
+                if (!parseHostList(v, out.gameHosts, err)) return fail(err);
+            } else if (a == "--data") {
+                if (!next(v)) return fail("--data needs a folder");
+                out.dataDir = v;
+            } else if (a == "--content") {
+                if (!next(v)) return fail("--content needs a folder");
+                out.contentDir = v;
+            } else if (a == "--catalogue") {
+                if (!next(v)) return fail("--catalogue needs a folder");
+                out.catalogueDir = v;
+            } else if (a == "--tables") {
+                if (!next(v)) return fail("--tables needs a folder");
+                out.tablesDir = v;
+            } else if (a == "--key") {
+                if (!next(v)) return fail("--key needs a file");
+                out.keyFile = v;
+            } else if (a == "--rtp") {
+                if (!next(v)) return fail("--rtp needs a value");
+                out.rtp = std::stod(v);
+                if (!(out.rtp > 0.0 && out.rtp < 10.0)) return fail("--rtp out of range");
+            } else if (a == "--min-version") {
+                if (!next(v)) return fail("--min-version needs a value");
+                out.minVersion = v;
+            } else if (a == "--seed") {
+                if (!next(v)) return fail("--seed needs a value");
+                out.seed = std::stoull(v);
+            } else if (a == "--spins" && result.command == "simulate") {
+                if (!next(v)) return fail("--spins needs a value");
+                result.simSpins = std::stoll(v);
+            } else if (a == "--room" && result.command == "simulate") {
+                if (!next(v)) return fail("--room needs a value");
+                result.simRoom = std::stoi(v);
+                if (result.simRoom < 0 || result.simRoom > 3) return fail("--room must be 0..3");
+            } else {
+                return fail("unknown option: " + a);
+            }
+        } catch (const std::exception&) {
+            return fail("bad value for " + a);
+        }
+    }
+    return result;
+}
+
+bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read config file " + path;
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        error = "config file is not a JSON object: " + path;
+        return false;
+    }
+    try {
+        if (j.contains("httpHost")) out.httpHost = j["httpHost"].get<std::string>();
+        if (j.contains("httpPort")) out.httpPort = j["httpPort"].get<int>();
+        if (j.contains("publicHost")) out.publicHost = j["publicHost"].get<std::string>();
+        if (j.contains("gameHosts")) {
+            std::string err;
+            if (!parseHostList(j["gameHosts"].get<std::string>(), out.gameHosts, err)) {
+                error = err;
+                return false;
+            }
+        }
+        if (j.contains("data")) out.dataDir = j["data"].get<std::string>();
+        if (j.contains("content")) out.contentDir = j["content"].get<std::string>();
+        if (j.contains("catalogue")) out.catalogueDir = j["catalogue"].get<std::string>();
+        if (j.contains("tables")) out.tablesDir = j["tables"].get<std::string>();
+        if (j.contains("key")) out.keyFile = j["key"].get<std::string>();
+        if (j.contains("rtp")) out.rtp = j["rtp"].get<double>();
+        if (j.contains("maintenance")) out.maintenance = j["maintenance"].get<bool>();
+        if (j.contains("minVersion")) out.minVersion = j["minVersion"].get<std::string>();
+        if (j.contains("seedDemo")) out.seedDemo = j["seedDemo"].get<bool>();
+        if (j.contains("demoPassword")) out.demoPassword = j["demoPassword"].get<std::string>();
+        if (j.contains("freeCharge")) out.freeCharge = j["freeCharge"].get<std::int64_t>();
+        if (j.contains("freeAdCharge")) out.freeAdCharge = j["freeAdCharge"].get<std::int64_t>();
+        if (j.contains("androidUrl")) out.androidUrl = j["androidUrl"].get<std::string>();
+        if (j.contains("iosUrl")) out.iosUrl = j["iosUrl"].get<std::string>();
+    } catch (const std::exception& e) {
+        error = std::string("bad value in config file: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace server

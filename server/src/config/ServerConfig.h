@@ -1,0 +1,68 @@
+#pragma once
+// Every setting of the server: addresses, folders, switches. Defaults suit one machine;
+// a JSON config file and then command-line flags override them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+struct HostPort {
+    std::string host;
+    int port = 0;  // 0: any free port (tests read the bound port back)
+};
+
+struct ServerConfig {
+    std::string httpHost = "127.0.0.1";
+    int httpPort = 9090;
+    // Address the client is told to use for the web API and pictures ("weburl", "imgurl");
+    // empty: derived from httpHost and the bound port.
+    std::string publicHost;
+    std::vector<HostPort> gameHosts = {{"127.0.0.1", 7001}, {"127.0.0.2", 7001}, {"127.0.0.3", 7001}};
+    std::string dataDir;        // empty: $XDG_DATA_HOME/brinewick-server or ~/.local/share/brinewick-server
+    std::string catalogueDir;   // remote asset catalogue folder
+    std::string contentDir;     // where resources/ (key, tables) live
+    std::string keyFile;        // empty: <contentDir>/resources/key.txt
+    std::string tablesDir;      // empty: <catalogueDir>/table, then <contentDir>/tables
+    double rtp = 0.95;
+    bool maintenance = false;
+    std::string minVersion = "7.0";
+    bool seedDemo = false;
+    std::string demoPassword;   // empty: a random one kept in <data>/demo-password.txt
+    std::uint64_t seed = 0;     // 0: seeded from the clock
+    int passwordIterations = 120000;
+    int pingIntervalMs = 2000;
+    int idleTimeoutMs = 30000;
+    std::int64_t freeCharge = 3000;     // "freecharge": medals per free charge
+    std::int64_t freeAdCharge = 2000;   // "freeads": medals per rewarded advert
+    std::int64_t newPlayerMedals = 10000;
+    std::int64_t bigWinNotice = 100000; // wins at or above this are announced to everyone
+    std::size_t maxPictureBytes = 512 * 1024;
+    std::string androidUrl = "http://127.0.0.1:9090/store/brinewick";
+    std::string iosUrl = "http://127.0.0.1:9090/store/brinewick";
+    bool giveway = true;
+
+    std::string resolvedDataDir() const;
+    std::string resolvedKeyFile() const;
+};
+
+// Parses flags (after the program name); fills `out` or returns an error text.
+// `helpRequested`/`versionRequested` are set for --help / --version.
+struct ParseResult {
+    bool ok = true;
+    bool help = false;
+    bool version = false;
+    std::string error;
+    std::string command;  // "" (serve) or "simulate"
+    long long simSpins = 1000000;
+    int simRoom = 0;
+};
+
+ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& out);
+// Applies a JSON config file; false with `error` set on a bad file.
+bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& error);
+std::string usageText();
+
+}  // namespace server

@@ -1,0 +1,102 @@
+#include "crypto/Envelope.h"
+
+#include <openssl/evp.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+struct CtxFree {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+
+std::optional<std::string> runCipher(bool encrypt, const std::string& key, const std::string& iv, std::string_view in) {
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+    if (!ctx) return std::nullopt;
+    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
+    const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
+    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1) return std::nullopt;
+    std::string out(in.size() + 32, '\0');
+    int len1 = 0, len2 = 0;
+    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len1,
+                         reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
+        return std::nullopt;
+    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len1, &len2) != 1)
+        return std::nullopt;
+    out.resize(static_cast<std::size_t>(len1 + len2));
+    return out;
+}
+
+std::string trimCr(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+Envelope::Envelope(std::string key, std::string iv) : key_(std::move(key)), iv_(std::move(iv)) {
+    if (key_.size() != 32 || iv_.size() != 16) throw std::invalid_argument("envelope needs a 32-byte key and 16-byte vector");
+}
+
+std::optional<Envelope> Envelope::fromKeyFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string header, line;
+    if (!std::getline(in, header) || !std::getline(in, line)) return std::nullopt;
+    line = trimCr(line);
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    for (std::string col; std::getline(ss, col, ',');) cols.push_back(col);
+    if (cols.size() < 3 || cols[1].size() != 32 || cols[2].size() != 16) return std::nullopt;
+    return Envelope(cols[1], cols[2]);
+}
+
+std::string Envelope::seal(std::string_view plain) const {
+    auto cipher = runCipher(true, key_, iv_, plain);
+    return cipher ? base64Encode(*cipher) : std::string();
+}
+
+std::optional<std::string> Envelope::open(std::string_view base64) const {
+    auto raw = base64Decode(base64);
+    if (!raw || raw->empty() || raw->size() % 16 != 0) return std::nullopt;
+    return runCipher(false, key_, iv_, *raw);
+}
+
+std::string Envelope::base64Encode(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                            static_cast<int>(bytes.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::optional<std::string> Envelope::base64Decode(std::string_view text) {
+    std::string clean;
+    clean.reserve(text.size());
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == ' ') continue;
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
+        if (!ok) return std::nullopt;
+        clean.push_back(c);
+    }
+    if (clean.size() % 4 != 0) return std::nullopt;
+    if (clean.empty()) return std::string();
+    std::string out(clean.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(clean.data()),
+                            static_cast<int>(clean.size()));
+    if (n < 0) return std::nullopt;
+    // EVP_DecodeBlock counts '=' padding as zero bytes.
+    std::size_t pad = 0;
+    if (clean.back() == '=') ++pad;
+    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++pad;
+    out.resize(static_cast<std::size_t>(n) - pad);
+    return out;
+}
+
+}  // namespace server

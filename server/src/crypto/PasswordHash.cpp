@@ -1,0 +1,78 @@
+#include "crypto/PasswordHash.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+std::string toHex(const unsigned char* data, std::size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 15]);
+    }
+    return out;
+}
+
+bool fromHex(std::string_view hex, std::vector<unsigned char>& out) {
+    if (hex.size() % 2) return false;
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    out.clear();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = val(hex[i]), lo = val(hex[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out.push_back(static_cast<unsigned char>(hi * 16 + lo));
+    }
+    return true;
+}
+
+bool derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations, unsigned char* out,
+            std::size_t outLen) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                             iterations, EVP_sha256(), static_cast<int>(outLen), out) == 1;
+}
+
+}  // namespace
+
+std::string PasswordHash::hash(std::string_view password) const {
+    std::vector<unsigned char> salt(16);
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) throw std::runtime_error("no random bytes");
+    unsigned char out[32];
+    if (!derive(password, salt, iterations_, out, sizeof out)) throw std::runtime_error("pbkdf2 failed");
+    return "pbkdf2$" + std::to_string(iterations_) + "$" + toHex(salt.data(), salt.size()) + "$" + toHex(out, sizeof out);
+}
+
+bool PasswordHash::verify(std::string_view password, std::string_view stored) const {
+    if (stored.substr(0, 7) != "pbkdf2$") return false;
+    std::string_view rest = stored.substr(7);
+    auto p1 = rest.find('$');
+    if (p1 == std::string_view::npos) return false;
+    auto p2 = rest.find('$', p1 + 1);
+    if (p2 == std::string_view::npos) return false;
+    int iterations = 0;
+    for (char c : rest.substr(0, p1)) {
+        if (c < '0' || c > '9' || iterations > 10000000) return false;
+        iterations = iterations * 10 + (c - '0');
+    }
+    std::vector<unsigned char> salt, expect;
+    if (iterations < 1 || !fromHex(rest.substr(p1 + 1, p2 - p1 - 1), salt) || !fromHex(rest.substr(p2 + 1), expect) ||
+        expect.empty() || expect.size() > 64)
+        return false;
+    std::vector<unsigned char> got(expect.size());
+    if (!derive(password, salt, iterations, got.data(), got.size())) return false;
+    return CRYPTO_memcmp(got.data(), expect.data(), got.size()) == 0;
+}
+
+}  // namespace server

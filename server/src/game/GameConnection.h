@@ -1,0 +1,46 @@
+#pragma once
+// One client connection of the game server. Its own thread reads and handles requests;
+// other threads (pings, notices, the same-user kick) only send through it or close it.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "core/GameMessages.h"
+
+namespace server {
+
+class GameConnection {
+public:
+    GameConnection(int fd, std::string peer, std::uint64_t id);
+    ~GameConnection();
+    GameConnection(const GameConnection&) = delete;
+    GameConnection& operator=(const GameConnection&) = delete;
+
+    // Compresses, frames and sends one message; false when the link is gone.
+    bool send(const GameMessages::MessageBuffer& message);
+    // Shuts the socket down; the reading thread then ends the connection.
+    void close();
+    bool closed() const { return closed_.load(); }
+
+    int fd() const { return fd_; }
+    std::uint64_t id() const { return id_; }
+    const std::string& peer() const { return peer_; }
+
+    // The player this connection belongs to after its user-data request (0 = none).
+    std::atomic<std::int64_t> player{0};
+    std::atomic<int> room{0};
+    std::atomic<std::int64_t> lastHeardMs{0};
+
+private:
+    int fd_;
+    std::string peer_;
+    std::uint64_t id_;
+    std::mutex sendMutex_;
+    std::atomic<bool> closed_{false};
+};
+
+}  // namespace server

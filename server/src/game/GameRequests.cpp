@@ -1,0 +1,147 @@
+// The game server's answers to each request type.
+#include "core/Log.h"
+#include "game/GameConnection.h"
+#include "game/GameServer.h"
+#include "storage/PlayerStore.h"
+
+namespace server {
+
+namespace {
+
+template <class Answer>
+bool reply(GameConnection& conn, const Answer& a) {
+    GameMessages::MessageBuffer out;
+    if (!GameMessages::buildAnswer(out, a)) return false;
+    conn.send(out);
+    return true;
+}
+
+}  // namespace
+
+bool GameServer::requireKey(GameConnection& conn, const std::string& key) {
+    std::int64_t player = conn.player.load();
+    if (player > 0 && store_.keyMatches(player, key)) return true;
+    GameMessages::MessageBuffer same;
+    GameMessages::buildSameUser(same);
+    conn.send(same);
+    BW_LOG_INFO("game connection ", conn.peer(), ": login key not current for player ", player, ": closed");
+    return false;
+}
+
+bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng) {
+    auto request = GameMessages::decodeRequest(message);
+    if (!request) {
+        BW_LOG_WARN("game connection ", conn.peer(), ": message too short or of unknown type: closed");
+        return false;
+    }
+    using namespace GameMessages;
+    const ClientRequest& r = *request;
+    if (r.type == PING) return true;
+    if (r.type == GET_USERDATA) {
+        auto p = store_.get(r.uniqId);
+        if (!p) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": user data for unknown player ", r.uniqId, ": closed");
+            return false;
+        }
+        conn.player = r.uniqId;
+        conn.room = r.coinDropType <= 3 ? r.coinDropType : 0;
+        UserDataAnswer a;
+        a.spinCount = p->spin;
+        a.medals = p->medal;
+        a.gift = p->gift;
+        a.background = static_cast<std::uint8_t>(p->background);
+        a.dayNight = static_cast<std::uint8_t>(p->dayNight);
+        return reply(conn, a);
+    }
+    if (!requireKey(conn, r.loginKey)) return false;
+    const std::int64_t player = conn.player.load();
+    const int room = conn.room.load();
+
+    switch (r.type) {
+        case MEDAL_DROP_START: {
+            GameRules::Drop d = rules_.drawDrop(room, rng);
+            auto medals = store_.startDrop(player, GameRules::stakeOf(room), d.belt, d.gift, d.spin);
+            if (!medals) return true;  // short of medals: no drop
+            DropStartAnswer a;
+            a.beltType = d.belt;
+            a.beltMoney = d.money;
+            a.medals = *medals;
+            return reply(conn, a);
+        }
+        case MEDAL_DROP_FINISH: {
+            auto credits = store_.finishDrop(player);
+            if (!credits) return true;  // no drop waiting for its belt
+            DropFinishAnswer a;
+            a.gift = credits->first;
+            a.spinCount = credits->second;
+            return reply(conn, a);
+        }
+        case WHEEL_SPIN: {
+            GameRules::Spin s = rules_.drawSpin(room, rng);
+            auto left = store_.spin(player, GameRules::stakeOf(room), s.win, s.rich);
+            if (!left) return true;  // not enough spin credits
+            s.answer.spinCount = left->spin;
+            s.answer.userGift = left->gift;
+            reply(conn, s.answer);
+            if (left->unclaimedRich) {
+                auto [type, number] = rules_.drawRichCard(rng);
+                store_.addCard(player, type, number);
+            }
+            if (s.win >= config_.bigWinNotice) {
+                if (auto p = store_.get(player)) broadcastNotice(line4Text(p->nick, s.win));
+            }
+            if (auto ev = rules_.drawSceneEvent(rng)) {
+                store_.setScene(player, ev->background, ev->dayNight);
+                reply(conn, *ev);
+            }
+            return true;
+        }
+        case WUP: {
+            if (r.bigOrSmall != 1 && r.bigOrSmall != 2) return true;
+            GameRules::Card card = rules_.drawWup(r.bigOrSmall, rng);
+            auto out = store_.doubleUp(player, card.right, card.card);
+            if (!out.valid) return true;  // nothing to gamble
+            WUPResultAnswer a;
+            a.cardIdx = static_cast<std::uint8_t>(card.card);
+            a.result = card.right ? 1 : 0;
+            return reply(conn, a);
+        }
+        case TAKE: {
+            TakeAnswer a;
+            a.gift = store_.take(player);
+            return reply(conn, a);
+        }
+        case RICH: {
+            auto [type, number] = rules_.drawRichCard(rng);
+            if (!store_.richCard(player, type, number)) return true;  // no bonus was granted
+            RichAnswer a;
+            a.cardType = static_cast<std::uint8_t>(type);
+            a.cardNum = static_cast<std::uint8_t>(number);
+            return reply(conn, a);
+        }
+        case SERVER_MESSAGE:
+            // Players do not broadcast free text; big wins are announced by the server itself.
+            return true;
+        default:
+            return true;
+    }
+}
+
+void GameServer::onClosed(GameConnection& conn, Rng& rng) {
+    std::int64_t player = conn.player.load();
+    if (player <= 0) return;
+    {
+        // A reconnect may already be playing on another connection: leave its cycle alone.
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [id, c] : connections_)
+            if (id != conn.id() && c->player.load() == player && !c->closed()) return;
+    }
+    // A granted drop or an untaken win is settled in the player's favour.
+    store_.settle(player);
+    if (store_.pending(player).rich) {
+        auto [type, number] = rules_.drawRichCard(rng);
+        store_.richCard(player, type, number);
+    }
+}
+
+}  // namespace server

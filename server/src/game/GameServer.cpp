@@ -1,0 +1,251 @@
+#include "game/GameServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Global.h"
+#include "core/Log.h"
+#include "game/GameConnection.h"
+#include "storage/PlayerStore.h"
+
+namespace server {
+
+GameServer::GameServer(const ServerConfig& config, PlayerStore& store, const GameRules& rules, std::uint64_t seed)
+    : config_(config), store_(store), rules_(rules), seed_(seed), started_(std::chrono::steady_clock::now()) {}
+
+GameServer::~GameServer() { stop(); }
+
+std::int64_t GameServer::nowMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+}
+
+bool GameServer::start(std::string& error) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK);
+    running_ = true;
+    for (const HostPort& hp : config_.gameHosts) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int one = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(hp.port));
+        if (::inet_pton(AF_INET, hp.host.c_str(), &addr.sin_addr) != 1) {
+            error = "game host is not an IPv4 address: " + hp.host;
+            ::close(fd);
+            stop();
+            return false;
+        }
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+            error = "cannot listen on " + hp.host + ":" + std::to_string(hp.port) + ": " + std::strerror(errno);
+            ::close(fd);
+            stop();
+            return false;
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        bound_.push_back(HostPort{hp.host, ntohs(addr.sin_port)});
+        Listener l;
+        l.fd = fd;
+        listeners_.push_back(std::move(l));
+    }
+    for (Listener& l : listeners_) l.thread = std::thread([this, fd = l.fd] { acceptLoop(fd); });
+    pinger_ = std::thread([this] { pingLoop(); });
+    return true;
+}
+
+void GameServer::stop() {
+    if (!running_.exchange(false)) return;
+    if (wakeFd_ >= 0) {
+        std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
+    }
+    for (Listener& l : listeners_) {
+        if (l.thread.joinable()) l.thread.join();
+        ::close(l.fd);
+    }
+    listeners_.clear();
+    if (pinger_.joinable()) pinger_.join();
+    std::map<std::uint64_t, std::thread> workers;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [id, conn] : connections_) conn->close();
+        workers.swap(workers_);
+    }
+    for (auto& [id, t] : workers) t.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.clear();
+    }
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    wakeFd_ = -1;
+}
+
+void GameServer::acceptLoop(int listenFd) {
+    while (running_) {
+        pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 2, 500) <= 0) continue;
+        if (fds[1].revents) break;
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        timeval tv{3, 0};  // a client that stops reading cannot stall the senders
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char ip[INET_ADDRSTRLEN] = {0};
+        ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+        auto conn = std::make_shared<GameConnection>(fd, std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port)),
+                                                     nextId_++);
+        conn->lastHeardMs = nowMs();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!running_) break;
+        connections_[conn->id()] = conn;
+        workers_[conn->id()] = std::thread([this, conn] { serve(conn); });
+    }
+}
+
+void GameServer::reapFinished() {
+    std::vector<std::thread> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::uint64_t id : finished_) {
+            auto it = workers_.find(id);
+            if (it != workers_.end()) {
+                done.push_back(std::move(it->second));
+                workers_.erase(it);
+            }
+        }
+        finished_.clear();
+    }
+    for (auto& t : done) t.join();
+}
+
+void GameServer::pingLoop() {
+    GameMessages::MessageBuffer ping;
+    GameMessages::buildPing(ping);
+    std::int64_t nextPing = nowMs() + config_.pingIntervalMs;
+    while (running_) {
+        pollfd fds[1] = {{wakeFd_, POLLIN, 0}};
+        if (::poll(fds, 1, 100) > 0) break;
+        reapFinished();
+        std::int64_t now = nowMs();
+        std::vector<std::shared_ptr<GameConnection>> all;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto& [id, c] : connections_) all.push_back(c);
+        }
+        for (auto& c : all) {
+            if (now - c->lastHeardMs.load() > config_.idleTimeoutMs) {
+                BW_LOG_INFO("game connection ", c->peer(), " silent for ", config_.idleTimeoutMs / 1000, " s: closed");
+                c->close();
+            }
+        }
+        if (now >= nextPing) {
+            for (auto& c : all) c->send(ping);
+            nextPing = now + config_.pingIntervalMs;
+        }
+    }
+}
+
+void GameServer::serve(std::shared_ptr<GameConnection> conn) {
+    Rng rng(seed_ ^ (conn->id() * 0x9E3779B97F4A7C15ull));
+    GameMessages::FrameCutter cutter(GameMessages::FrameCutter::Kind::ClientFrames);
+    std::vector<std::uint8_t> buffer(8192);
+    bool ok = true;
+    while (ok && running_ && !conn->closed()) {
+        pollfd fds[1] = {{conn->fd(), POLLIN, 0}};
+        int pr = ::poll(fds, 1, 200);
+        if (pr == 0) continue;
+        if (pr < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        ssize_t n = ::recv(conn->fd(), buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        conn->lastHeardMs = nowMs();
+        cutter.append(GameMessages::Bytes(buffer.data(), static_cast<std::size_t>(n)));
+        for (;;) {
+            GameMessages::Bytes payload;
+            auto status = cutter.pop(payload);
+            if (status == GameMessages::FrameCutter::Status::NeedMore) break;
+            if (status == GameMessages::FrameCutter::Status::Broken) {
+                BW_LOG_WARN("game connection ", conn->peer(), ": bad frame (check value or length): closed");
+                ok = false;
+                break;
+            }
+            std::vector<std::uint8_t> message;
+            try {
+                message = Global::Decompress(payload, 64 * 1024);
+            } catch (const std::exception&) {
+                BW_LOG_WARN("game connection ", conn->peer(), ": payload is not a BZip2 stream: closed");
+                ok = false;
+                break;
+            }
+            try {
+                if (!handle(*conn, GameMessages::Bytes(message.data(), message.size()), rng)) {
+                    ok = false;
+                    break;
+                }
+            } catch (const std::exception& e) {
+                BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
+                ok = false;
+                break;
+            }
+        }
+    }
+    conn->close();
+    try {
+        onClosed(*conn, rng);
+    } catch (const std::exception& e) {
+        BW_LOG_ERROR("settling player ", conn->player.load(), " failed: ", e.what());
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.erase(conn->id());
+    finished_.push_back(conn->id());
+}
+
+void GameServer::kickPlayer(std::int64_t playerId) {
+    GameMessages::MessageBuffer same;
+    GameMessages::buildSameUser(same);
+    std::vector<std::shared_ptr<GameConnection>> hit;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [id, c] : connections_)
+            if (c->player.load() == playerId) hit.push_back(c);
+    }
+    for (auto& c : hit) {
+        c->send(same);
+        c->close();
+    }
+}
+
+void GameServer::broadcastNotice(const std::string& text) {
+    GameMessages::MessageBuffer msg;
+    GameMessages::NoticeAnswer notice;
+    notice.kind = 0;
+    notice.text = text.substr(0, NetConfig::MAX_NOTICE_TEXT);
+    if (!GameMessages::buildAnswer(msg, notice)) return;
+    std::vector<std::shared_ptr<GameConnection>> all;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [id, c] : connections_) all.push_back(c);
+    }
+    for (auto& c : all) c->send(msg);
+}
+
+std::size_t GameServer::connectionCount() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_.size();
+}
+
+}  // namespace server

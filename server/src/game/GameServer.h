@@ -1,0 +1,77 @@
+#pragma once
+// The game server: TCP listeners, one reading thread per connection, a pinger that also
+// closes silent connections, and the per-request rules. Every balance change goes through
+// PlayerStore in one transaction.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/ServerConfig.h"
+#include "game/GameRules.h"
+
+namespace server {
+
+class GameConnection;
+class PlayerStore;
+
+class GameServer {
+public:
+    GameServer(const ServerConfig& config, PlayerStore& store, const GameRules& rules, std::uint64_t seed);
+    ~GameServer();
+
+    // Binds every listener; false with `error` when one cannot be bound.
+    bool start(std::string& error);
+    void stop();
+
+    // Bound listeners, in configuration order (ports resolved when 0 was asked).
+    const std::vector<HostPort>& endpoints() const { return bound_; }
+
+    // A new login key was issued: every open connection of the player gets 1001 and closes.
+    void kickPlayer(std::int64_t playerId);
+    // Sends a notice (type 1000, kind 0) to every connection.
+    void broadcastNotice(const std::string& text);
+    std::size_t connectionCount();
+
+    // Milliseconds since start; replaced by tests through the config's timing fields only.
+    std::int64_t nowMs() const;
+
+private:
+    struct Listener {
+        int fd = -1;
+        std::thread thread;
+    };
+
+    void acceptLoop(int listenFd);
+    void serve(std::shared_ptr<GameConnection> conn);
+    void pingLoop();
+    // Handles one decompressed request; false closes the connection.
+    bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng);
+    bool requireKey(GameConnection& conn, const std::string& key);
+    void onClosed(GameConnection& conn, Rng& rng);
+
+    const ServerConfig& config_;
+    PlayerStore& store_;
+    const GameRules& rules_;
+    std::uint64_t seed_;
+    std::vector<HostPort> bound_;
+    std::vector<Listener> listeners_;
+    std::atomic<bool> running_{false};
+    int wakeFd_ = -1;
+    std::thread pinger_;
+    std::mutex mutex_;
+    std::map<std::uint64_t, std::shared_ptr<GameConnection>> connections_;
+    std::map<std::uint64_t, std::thread> workers_;
+    std::vector<std::uint64_t> finished_;  // workers whose thread has ended, joined by the pinger
+    void reapFinished();
+    std::atomic<std::uint64_t> nextId_{1};
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace server

@@ -1,0 +1,567 @@
+#include "storage/PlayerStore.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+namespace {
+
+const char* kPlayerColumns =
+    "id, COALESCE(account,''), COALESCE(email,''), COALESCE(google_id,''), COALESCE(nick,''), login_key, spin, medal, "
+    "gift, ads_count, ads_day, charge_at, daily_day, spin_free, spin_free_day, daily_spin, send_gcoin, badge, wup, "
+    "background, day_night, has_picture";
+
+Player readPlayer(Statement& s) {
+    Player p;
+    p.id = s.columnInt(0);
+    p.account = s.columnText(1);
+    p.email = s.columnText(2);
+    p.googleId = s.columnText(3);
+    p.nick = s.columnText(4);
+    p.loginKey = s.columnText(5);
+    p.spin = s.columnInt(6);
+    p.medal = s.columnInt(7);
+    p.gift = s.columnInt(8);
+    p.adsCount = static_cast<int>(s.columnInt(9));
+    p.adsDay = s.columnText(10);
+    p.chargeAt = s.columnInt(11);
+    p.dailyDay = s.columnText(12);
+    p.spinFree = static_cast<int>(s.columnInt(13));
+    p.spinFreeDay = s.columnText(14);
+    p.dailySpin = static_cast<int>(s.columnInt(15));
+    p.sendGCoin = static_cast<int>(s.columnInt(16));
+    p.badge = static_cast<int>(s.columnInt(17));
+    p.wup = s.columnText(18);
+    p.background = static_cast<int>(s.columnInt(19));
+    p.dayNight = static_cast<int>(s.columnInt(20));
+    p.hasPicture = s.columnInt(21) != 0;
+    return p;
+}
+
+bool isConstraint(const DbError&, Database& db) {
+    int code = sqlite3_errcode(db.handle()) & 0xff;
+    return code == SQLITE_CONSTRAINT;
+}
+
+Pending readPending(Database& db, std::int64_t id) {
+    Statement& s = db.prepare("SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich FROM pending WHERE player_id=?");
+    s.bind(1, id);
+    Pending p;
+    if (s.step()) {
+        p.dropBelt = static_cast<int>(s.columnInt(0));
+        p.dropGift = s.columnInt(1);
+        p.dropSpin = s.columnInt(2);
+        p.win = s.columnInt(3);
+        p.wupBase = s.columnInt(4);
+        p.wupCount = static_cast<int>(s.columnInt(5));
+        p.rich = s.columnInt(6) != 0;
+    }
+    s.reset();
+    return p;
+}
+
+std::int64_t readGift(Database& db, std::int64_t id) {
+    Statement& s = db.prepare("SELECT gift FROM players WHERE id=?");
+    s.bind(1, id);
+    std::int64_t g = s.step() ? s.columnInt(0) : 0;
+    s.reset();
+    return g;
+}
+
+// Credits the untaken win and clears the gamble; inside the caller's transaction.
+void creditWin(Database& db, std::int64_t id) {
+    Statement& up = db.prepare(
+        "UPDATE players SET gift = gift + (SELECT win FROM pending WHERE player_id=?1) WHERE id=?1");
+    up.bind(1, id).exec();
+    db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+}
+
+}  // namespace
+
+std::optional<std::int64_t> PlayerStore::createAccount(const std::string& account, const std::string& pwdHash,
+                                                       const std::string& email, std::int64_t now) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Statement& s = db->prepare("INSERT INTO players(account, pwd_hash, email, medal, created_at) VALUES (?,?,?,?,?)");
+    try {
+        s.bind(1, account).bind(2, pwdHash).bind(3, email).bind(4, newPlayerMedals_).bind(5, now).exec();
+    } catch (const DbError& e) {
+        s.reset();
+        if (isConstraint(e, *db)) return std::nullopt;
+        throw;
+    }
+    std::int64_t id = db->lastInsertId();
+    tx.commit();
+    return id;
+}
+
+std::optional<std::pair<std::int64_t, std::string>> PlayerStore::findAccount(const std::string& account) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT id, COALESCE(pwd_hash,'') FROM players WHERE account=?");
+    s.bind(1, account);
+    std::optional<std::pair<std::int64_t, std::string>> out;
+    if (s.step()) out = std::make_pair(s.columnInt(0), s.columnText(1));
+    s.reset();
+    return out;
+}
+
+std::optional<std::string> PlayerStore::passwordHashOf(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT pwd_hash FROM players WHERE id=? AND pwd_hash IS NOT NULL");
+    s.bind(1, id);
+    std::optional<std::string> out;
+    if (s.step()) out = s.columnText(0);
+    s.reset();
+    return out;
+}
+
+bool PlayerStore::setPasswordHash(std::int64_t id, const std::string& pwdHash) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET pwd_hash=?, temp_hash=NULL, temp_until=0 WHERE id=?").bind(1, pwdHash).bind(2, id).exec();
+    return db->changes() == 1;
+}
+
+void PlayerStore::setTempPassword(std::int64_t id, const std::string& tempHash, std::int64_t until) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET temp_hash=?, temp_until=? WHERE id=?").bind(1, tempHash).bind(2, until).bind(3, id).exec();
+}
+
+std::optional<std::pair<std::string, std::int64_t>> PlayerStore::tempPasswordOf(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT temp_hash, temp_until FROM players WHERE id=? AND temp_hash IS NOT NULL");
+    s.bind(1, id);
+    std::optional<std::pair<std::string, std::int64_t>> out;
+    if (s.step()) out = std::make_pair(s.columnText(0), s.columnInt(1));
+    s.reset();
+    return out;
+}
+
+std::optional<std::int64_t> PlayerStore::idForAccountEmail(const std::string& account, const std::string& email) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT id FROM players WHERE account=? AND lower(email)=lower(?)");
+    s.bind(1, account).bind(2, email);
+    std::optional<std::int64_t> out;
+    if (s.step()) out = s.columnInt(0);
+    s.reset();
+    return out;
+}
+
+std::int64_t PlayerStore::playerForGoogle(const std::string& googleId, const std::string& name, std::int64_t now) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Statement& find = db->prepare("SELECT id FROM players WHERE google_id=?");
+    find.bind(1, googleId);
+    std::int64_t id = 0;
+    if (find.step()) id = find.columnInt(0);
+    find.reset();
+    if (id == 0) {
+        db->prepare("INSERT INTO players(google_id, google_name, medal, created_at) VALUES (?,?,?,?)")
+            .bind(1, googleId)
+            .bind(2, name)
+            .bind(3, newPlayerMedals_)
+            .bind(4, now)
+            .exec();
+        id = db->lastInsertId();
+    } else {
+        db->prepare("UPDATE players SET google_name=? WHERE id=?").bind(1, name).bind(2, id).exec();
+    }
+    tx.commit();
+    return id;
+}
+
+std::optional<std::int64_t> PlayerStore::findGoogle(const std::string& googleId) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT id FROM players WHERE google_id=?");
+    s.bind(1, googleId);
+    std::optional<std::int64_t> out;
+    if (s.step()) out = s.columnInt(0);
+    s.reset();
+    return out;
+}
+
+void PlayerStore::seedReserved(std::int64_t id, const std::string& account, const std::string& pwdHash,
+                               const std::string& nick, std::int64_t now) {
+    auto db = pool_.lease();
+    db->prepare(
+          "INSERT OR IGNORE INTO players(id, account, pwd_hash, nick, medal, spin, gift, created_at) "
+          "VALUES (?,?,?,?,?,0,0,?)")
+        .bind(1, id)
+        .bind(2, account)
+        .bind(3, pwdHash)
+        .bind(4, nick)
+        .bind(5, newPlayerMedals_ * 10)
+        .bind(6, now)
+        .exec();
+}
+
+std::optional<Player> PlayerStore::get(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare(std::string("SELECT ") + kPlayerColumns + " FROM players WHERE id=?");
+    s.bind(1, id);
+    std::optional<Player> out;
+    if (s.step()) out = readPlayer(s);
+    s.reset();
+    return out;
+}
+
+void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+}
+
+bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
+    if (key.empty()) return false;
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT login_key FROM players WHERE id=?");
+    s.bind(1, id);
+    bool ok = s.step() && s.columnText(0) == key;
+    s.reset();
+    return ok;
+}
+
+bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("UPDATE players SET nick=? WHERE id=?");
+    try {
+        s.bind(1, nick).bind(2, id).exec();
+    } catch (const DbError& e) {
+        s.reset();
+        if (isConstraint(e, *db)) return false;
+        throw;
+    }
+    return db->changes() == 1;
+}
+
+void PlayerStore::setPicture(std::int64_t id) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET has_picture=1 WHERE id=?").bind(1, id).exec();
+}
+
+void PlayerStore::setScene(std::int64_t id, int background, int dayNight) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET background=?, day_night=? WHERE id=?").bind(1, background).bind(2, dayNight).bind(3, id).exec();
+}
+
+void PlayerStore::setBalances(std::int64_t id, std::int64_t spin, std::int64_t medal, std::int64_t gift) {
+    auto db = pool_.lease();
+    db->prepare("UPDATE players SET spin=?, medal=?, gift=? WHERE id=?").bind(1, spin).bind(2, medal).bind(3, gift).bind(4, id).exec();
+}
+
+void PlayerStore::queueMail(std::int64_t id, const std::string& address, const std::string& subject,
+                            const std::string& body, std::int64_t now) {
+    auto db = pool_.lease();
+    db->prepare("INSERT INTO outbox(player_id, address, subject, body, created_at) VALUES (?,?,?,?,?)")
+        .bind(1, id)
+        .bind(2, address)
+        .bind(3, subject)
+        .bind(4, body)
+        .bind(5, now)
+        .exec();
+}
+
+int PlayerStore::outboxCount(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT COUNT(*) FROM outbox WHERE player_id=?");
+    s.bind(1, id);
+    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+    s.reset();
+    return n;
+}
+
+std::string PlayerStore::lastMailBody(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT body FROM outbox WHERE player_id=? ORDER BY id DESC LIMIT 1");
+    s.bind(1, id);
+    std::string body = s.step() ? s.columnText(0) : std::string();
+    s.reset();
+    return body;
+}
+
+std::optional<std::int64_t> PlayerStore::freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Statement& up = db->prepare(
+        "UPDATE players SET medal = medal + ?1, charge_at = ?2 WHERE id=?3 AND medal < 300 AND ?2 - charge_at >= 3600");
+    up.bind(1, amount).bind(2, now).bind(3, id).exec();
+    if (db->changes() != 1) return std::nullopt;
+    Statement& s = db->prepare("SELECT medal FROM players WHERE id=?");
+    s.bind(1, id);
+    std::int64_t medal = s.step() ? s.columnInt(0) : 0;
+    s.reset();
+    tx.commit();
+    return medal;
+}
+
+std::optional<PlayerStore::AdCharge> PlayerStore::freeAdCharge(std::int64_t id, std::int64_t amount,
+                                                               const std::string& day, int maxPerDay) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    // A new day starts the count again.
+    db->prepare("UPDATE players SET ads_count=0, ads_day=?1 WHERE id=?2 AND ads_day<>?1").bind(1, day).bind(2, id).exec();
+    db->prepare("UPDATE players SET ads_count = ads_count + 1, medal = medal + ? WHERE id=? AND ads_count < ?")
+        .bind(1, amount)
+        .bind(2, id)
+        .bind(3, maxPerDay)
+        .exec();
+    if (db->changes() != 1) return std::nullopt;
+    Statement& s = db->prepare("SELECT ads_count, medal FROM players WHERE id=?");
+    s.bind(1, id);
+    AdCharge out{0, 0};
+    if (s.step()) out = AdCharge{static_cast<int>(s.columnInt(0)), s.columnInt(1)};
+    s.reset();
+    tx.commit();
+    return out;
+}
+
+bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    db->prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
+    if (db->changes() != 1) return false;
+    // The reward arrives in the gift box.
+    db->prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, 0, 'gcoin', ?, ?)")
+        .bind(1, id)
+        .bind(2, giftAmount)
+        .bind(3, now)
+        .exec();
+    tx.commit();
+    return true;
+}
+
+int PlayerStore::adFreeDailySpin(std::int64_t id, const std::string& day) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    db->prepare("UPDATE players SET spin_free=0, spin_free_day=?1 WHERE id=?2 AND spin_free_day<>?1").bind(1, day).bind(2, id).exec();
+    db->prepare("UPDATE players SET spin_free = spin_free + 1 WHERE id=?").bind(1, id).exec();
+    Statement& s = db->prepare("SELECT spin_free FROM players WHERE id=?");
+    s.bind(1, id);
+    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+    s.reset();
+    tx.commit();
+    return n;
+}
+
+std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
+    if (amount <= 0) return std::nullopt;
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    // One G-Coin buys one C-Coin.
+    db->prepare("UPDATE players SET gift = gift - ?1, medal = medal + ?1 WHERE id=?2 AND gift >= ?1").bind(1, amount).bind(2, id).exec();
+    if (db->changes() != 1) return std::nullopt;
+    Statement& s = db->prepare("SELECT medal, gift FROM players WHERE id=?");
+    s.bind(1, id);
+    Balances b{0, 0};
+    if (s.step()) b = Balances{s.columnInt(0), s.columnInt(1)};
+    s.reset();
+    tx.commit();
+    return b;
+}
+
+void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
+    auto db = pool_.lease();
+    db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();
+}
+
+int PlayerStore::giftCount(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0");
+    s.bind(1, id);
+    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+    s.reset();
+    return n;
+}
+
+int PlayerStore::mailCount(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0");
+    s.bind(1, id);
+    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+    s.reset();
+    return n;
+}
+
+void PlayerStore::ensurePending(Database& db, std::int64_t id) {
+    db.prepare("INSERT OR IGNORE INTO pending(player_id) VALUES (?)").bind(1, id).exec();
+}
+
+Pending PlayerStore::pending(std::int64_t id) {
+    auto db = pool_.lease();
+    return readPending(*db, id);
+}
+
+std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t stake, int belt, std::int64_t gift,
+                                                   std::int64_t spin) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    ensurePending(*db, id);
+    // A drop whose finish never came is credited before the next one replaces it.
+    db->prepare(
+          "UPDATE players SET gift = gift + (SELECT drop_gift FROM pending WHERE player_id=?1), "
+          "spin = spin + (SELECT drop_spin FROM pending WHERE player_id=?1) WHERE id=?1 AND "
+          "(SELECT drop_belt FROM pending WHERE player_id=?1) >= 0")
+        .bind(1, id)
+        .exec();
+    db->prepare("UPDATE players SET medal = medal - ?1 WHERE id=?2 AND medal >= ?1").bind(1, stake).bind(2, id).exec();
+    if (db->changes() != 1) {
+        db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+        tx.commit();
+        return std::nullopt;
+    }
+    db->prepare("UPDATE pending SET drop_belt=?, drop_gift=?, drop_spin=? WHERE player_id=?")
+        .bind(1, belt)
+        .bind(2, gift)
+        .bind(3, spin)
+        .bind(4, id)
+        .exec();
+    Statement& s = db->prepare("SELECT medal FROM players WHERE id=?");
+    s.bind(1, id);
+    std::int64_t medal = s.step() ? s.columnInt(0) : 0;
+    s.reset();
+    tx.commit();
+    return medal;
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std::int64_t id) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Pending p = readPending(*db, id);
+    if (p.dropBelt < 0) return std::nullopt;
+    db->prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
+    db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+    Statement& s = db->prepare("SELECT gift, spin FROM players WHERE id=?");
+    s.bind(1, id);
+    std::pair<std::int64_t, std::int64_t> out{0, 0};
+    if (s.step()) out = {s.columnInt(0), s.columnInt(1)};
+    s.reset();
+    tx.commit();
+    return out;
+}
+
+std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    ensurePending(*db, id);
+    const bool owed = readPending(*db, id).rich;
+    db->prepare("UPDATE players SET spin = spin - ?1 WHERE id=?2 AND spin >= ?1").bind(1, cost).bind(2, id).exec();
+    if (db->changes() != 1) return std::nullopt;
+    creditWin(*db, id);  // an untaken win of the last spin is never lost
+    db->prepare("UPDATE pending SET win=?, rich=? WHERE player_id=?").bind(1, win).bind(2, rich ? 1 : 0).bind(3, id).exec();
+    Statement& s = db->prepare("SELECT spin, gift FROM players WHERE id=?");
+    s.bind(1, id);
+    SpinBalances out;
+    if (s.step()) out = SpinBalances{s.columnInt(0), s.columnInt(1), owed};
+    s.reset();
+    tx.commit();
+    return out;
+}
+
+std::int64_t PlayerStore::take(std::int64_t id) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    ensurePending(*db, id);
+    creditWin(*db, id);
+    std::int64_t gift = readGift(*db, id);
+    tx.commit();
+    return gift;
+}
+
+PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id, bool right, int card) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Pending p = readPending(*db, id);
+    WupOutcome out;
+    if (p.win <= 0) return out;
+    out.valid = true;
+    std::int64_t base = p.wupCount == 0 ? p.win : p.wupBase;
+    // The card history shown when the gamble opens: newest first, five cards.
+    Statement& w = db->prepare("SELECT wup FROM players WHERE id=?");
+    w.bind(1, id);
+    std::string history = w.step() ? w.columnText(0) : std::string();
+    w.reset();
+    std::string next = std::to_string(card);
+    int kept = 0;
+    for (std::size_t start = 0; start <= history.size() && kept < 4;) {
+        std::size_t end = history.find(';', start);
+        if (end == std::string::npos) end = history.size();
+        if (end > start) {
+            next += ";" + history.substr(start, end - start);
+            ++kept;
+        }
+        start = end + 1;
+    }
+    db->prepare("UPDATE players SET wup=? WHERE id=?").bind(1, next).bind(2, id).exec();
+    if (!right) {
+        db->prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+        out.win = 0;
+    } else if (p.wupCount + 1 >= 5) {
+        out.win = base * 50;
+        db->prepare("UPDATE pending SET win=?, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, out.win).bind(2, id).exec();
+        creditWin(*db, id);
+        out.taken = true;
+    } else {
+        out.win = p.win * 2;
+        db->prepare("UPDATE pending SET win=?, wup_base=?, wup_count=? WHERE player_id=?")
+            .bind(1, out.win)
+            .bind(2, base)
+            .bind(3, p.wupCount + 1)
+            .bind(4, id)
+            .exec();
+    }
+    out.gift = readGift(*db, id);
+    tx.commit();
+    return out;
+}
+
+namespace {
+
+void insertCard(Database& db, std::int64_t id, int type, int number) {
+    db.prepare(
+          "INSERT INTO collection(player_id, type, number) VALUES (?,?,?) "
+          "ON CONFLICT(player_id, type, number) DO UPDATE SET count = count + 1")
+        .bind(1, id)
+        .bind(2, type)
+        .bind(3, number)
+        .exec();
+}
+
+}  // namespace
+
+void PlayerStore::addCard(std::int64_t id, int type, int number) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    insertCard(*db, id, type, number);
+    tx.commit();
+}
+
+bool PlayerStore::richCard(std::int64_t id, int type, int number) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    db->prepare("UPDATE pending SET rich=0 WHERE player_id=? AND rich=1").bind(1, id).exec();
+    if (db->changes() != 1) return false;
+    insertCard(*db, id, type, number);
+    tx.commit();
+    return true;
+}
+
+int PlayerStore::collectionCount(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT COALESCE(SUM(count),0) FROM collection WHERE player_id=?");
+    s.bind(1, id);
+    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
+    s.reset();
+    return n;
+}
+
+void PlayerStore::settle(std::int64_t id) {
+    auto db = pool_.lease();
+    Database::Transaction tx(*db);
+    Pending p = readPending(*db, id);
+    if (p.dropBelt >= 0) {
+        db->prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
+        db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+    }
+    if (p.win > 0) creditWin(*db, id);
+    tx.commit();
+}
+
+}  // namespace server

@@ -1,0 +1,151 @@
+#pragma once
+// Players and their balances. Every operation that changes a balance runs in one
+// transaction, so concurrent requests for one player neither lose nor double an update.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "storage/DatabasePool.h"
+
+namespace server {
+
+struct Player {
+    std::int64_t id = 0;
+    std::string account;
+    std::string email;
+    std::string googleId;
+    std::string nick;
+    std::string loginKey;
+    std::int64_t spin = 0;
+    std::int64_t medal = 0;
+    std::int64_t gift = 0;
+    int adsCount = 0;
+    std::string adsDay;
+    std::int64_t chargeAt = 0;
+    std::string dailyDay;
+    int spinFree = 0;
+    std::string spinFreeDay;
+    int dailySpin = 0;
+    int sendGCoin = 0;
+    int badge = -1;
+    std::string wup;
+    int background = 0;
+    int dayNight = 0;
+    bool hasPicture = false;
+};
+
+// What the machine owes a player between a request and its settlement.
+struct Pending {
+    int dropBelt = -1;
+    std::int64_t dropGift = 0;
+    std::int64_t dropSpin = 0;
+    std::int64_t win = 0;
+    std::int64_t wupBase = 0;
+    int wupCount = 0;
+    bool rich = false;
+};
+
+enum class JoinResult { OK, TAKEN };
+
+class PlayerStore {
+public:
+    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000)
+        : pool_(pool), newPlayerMedals_(newPlayerMedals) {}
+
+    // Accounts.
+    std::optional<std::int64_t> createAccount(const std::string& account, const std::string& pwdHash,
+                                              const std::string& email, std::int64_t now);
+    // (id, stored hash) for a sign-in id.
+    std::optional<std::pair<std::int64_t, std::string>> findAccount(const std::string& account);
+    std::optional<std::string> passwordHashOf(std::int64_t id);
+    bool setPasswordHash(std::int64_t id, const std::string& pwdHash);
+    // A reset's temporary password, usable until `until` beside the old one.
+    void setTempPassword(std::int64_t id, const std::string& tempHash, std::int64_t until);
+    // (hash, valid until) of the temporary password, if any.
+    std::optional<std::pair<std::string, std::int64_t>> tempPasswordOf(std::int64_t id);
+    std::optional<std::int64_t> idForAccountEmail(const std::string& account, const std::string& email);
+    // The player of a games-service identity, created on first sign-in.
+    std::int64_t playerForGoogle(const std::string& googleId, const std::string& name, std::int64_t now);
+    std::optional<std::int64_t> findGoogle(const std::string& googleId);
+    // Reserved ids 1..3: staff and demo accounts with the given sign-in and password hash.
+    void seedReserved(std::int64_t id, const std::string& account, const std::string& pwdHash, const std::string& nick,
+                      std::int64_t now);
+
+    std::optional<Player> get(std::int64_t id);
+    void setLoginKey(std::int64_t id, const std::string& key);
+    bool keyMatches(std::int64_t id, const std::string& key);
+    // false when another player holds the nickname.
+    bool setNick(std::int64_t id, const std::string& nick);
+    void setPicture(std::int64_t id);
+    void setScene(std::int64_t id, int background, int dayNight);
+    // Staff tool: sets the three balances at once.
+    void setBalances(std::int64_t id, std::int64_t spin, std::int64_t medal, std::int64_t gift);
+
+    // Outbox for mail the server would send (temporary passwords).
+    void queueMail(std::int64_t id, const std::string& address, const std::string& subject, const std::string& body,
+                   std::int64_t now);
+    int outboxCount(std::int64_t id);
+    std::string lastMailBody(std::int64_t id);
+
+    // Lobby rewards. Each returns nullopt when the rule refuses.
+    std::optional<std::int64_t> freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now);  // new medals
+    struct AdCharge {
+        int adsCount;
+        std::int64_t medal;
+    };
+    std::optional<AdCharge> freeAdCharge(std::int64_t id, std::int64_t amount, const std::string& day, int maxPerDay);
+    bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
+    int adFreeDailySpin(std::int64_t id, const std::string& day);
+    struct Balances {
+        std::int64_t medal;
+        std::int64_t gift;
+    };
+    std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+    void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
+    int giftCount(std::int64_t id);
+    int mailCount(std::int64_t id);
+
+    // Machine. Each runs in one transaction.
+    Pending pending(std::int64_t id);
+    // Takes the stake from the medals and records the belt prize; nullopt when short.
+    std::optional<std::int64_t> startDrop(std::int64_t id, std::int64_t stake, int belt, std::int64_t gift,
+                                          std::int64_t spin);
+    // Credits the pending belt prize; nullopt without one. Returns (gift, spin).
+    std::optional<std::pair<std::int64_t, std::int64_t>> finishDrop(std::int64_t id);
+    // Takes the spin cost; settles any untaken win first.
+    struct SpinBalances {
+        std::int64_t spin = 0;
+        std::int64_t gift = 0;
+        bool unclaimedRich = false;  // the last spin's rich card was never asked for
+    };
+    std::optional<SpinBalances> spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
+    // Records a collection card without a rich flag (a card owed from an earlier spin).
+    void addCard(std::int64_t id, int type, int number);
+    // Credits the pending win to the G-Coin; returns the new G-Coin total.
+    std::int64_t take(std::int64_t id);
+    // A double-up call: right doubles, the fifth right call pays 50x the stake and takes it.
+    struct WupOutcome {
+        bool valid = false;   // there was a win to gamble
+        bool taken = false;   // the fifth right call settled the win
+        std::int64_t win = 0;
+        std::int64_t gift = 0;
+    };
+    WupOutcome doubleUp(std::int64_t id, bool right, int card);
+    // Consumes the rich flag and records a collection card; false without a flag.
+    bool richCard(std::int64_t id, int type, int number);
+    int collectionCount(std::int64_t id);
+    // Credits any granted drop and any untaken win (a connection ended mid-cycle).
+    void settle(std::int64_t id);
+
+    DatabasePool& pool() { return pool_; }
+
+private:
+    void ensurePending(Database& db, std::int64_t id);
+
+    DatabasePool& pool_;
+    std::int64_t newPlayerMedals_;
+};
+
+}  // namespace server

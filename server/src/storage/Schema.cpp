@@ -1,0 +1,153 @@
+#include "storage/Schema.h"
+
+namespace server {
+
+const std::vector<std::string>& schemaMigrations() {
+    static const std::vector<std::string> steps = {
+        // 1: players, their pending machine state, and the tables the lobby features use.
+        R"SQL(
+CREATE TABLE players (
+  id           INTEGER PRIMARY KEY AUTOINCREMENT,
+  account      TEXT UNIQUE,            -- sign-in id; NULL for games-service-only players
+  pwd_hash     TEXT,                   -- salted PBKDF2, never the password
+  temp_hash    TEXT,                   -- temporary password of a reset, hashed the same way
+  temp_until   INTEGER NOT NULL DEFAULT 0,
+  email        TEXT,
+  google_id    TEXT UNIQUE,
+  google_name  TEXT,
+  nick         TEXT UNIQUE,
+  login_key    TEXT NOT NULL DEFAULT '',
+  spin         INTEGER NOT NULL DEFAULT 0,
+  medal        INTEGER NOT NULL DEFAULT 0,
+  gift         INTEGER NOT NULL DEFAULT 0,
+  ads_count    INTEGER NOT NULL DEFAULT 0,
+  ads_day      TEXT NOT NULL DEFAULT '',
+  charge_at    INTEGER NOT NULL DEFAULT 0, -- unix seconds of the last free charge
+  daily_day    TEXT NOT NULL DEFAULT '',
+  spin_free    INTEGER NOT NULL DEFAULT 0,
+  spin_free_day TEXT NOT NULL DEFAULT '',
+  daily_spin   INTEGER NOT NULL DEFAULT 0,
+  send_gcoin   INTEGER NOT NULL DEFAULT 0,
+  badge        INTEGER NOT NULL DEFAULT -1,
+  wup          TEXT NOT NULL DEFAULT '1;2;3;4;5',
+  background   INTEGER NOT NULL DEFAULT 0,
+  day_night    INTEGER NOT NULL DEFAULT 0,
+  has_picture  INTEGER NOT NULL DEFAULT 0,
+  created_at   INTEGER NOT NULL DEFAULT 0
+);
+-- Ids 1..3 are staff and demo accounts; players get ids from 4 up.
+INSERT INTO sqlite_sequence(name, seq) VALUES ('players', 3);
+
+-- What the machine owes a player between a request and its settlement; survives restarts.
+CREATE TABLE pending (
+  player_id    INTEGER PRIMARY KEY REFERENCES players(id),
+  drop_belt    INTEGER NOT NULL DEFAULT -1, -- -1: no drop waiting for its finish
+  drop_gift    INTEGER NOT NULL DEFAULT 0,
+  drop_spin    INTEGER NOT NULL DEFAULT 0,
+  win          INTEGER NOT NULL DEFAULT 0,  -- untaken win (already doubled by the gamble)
+  wup_base     INTEGER NOT NULL DEFAULT 0,  -- win brought into the gamble
+  wup_count    INTEGER NOT NULL DEFAULT 0,  -- right calls so far
+  rich         INTEGER NOT NULL DEFAULT 0   -- a rich card may be requested
+);
+
+CREATE TABLE outbox (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id  INTEGER NOT NULL,
+  address    TEXT NOT NULL,
+  subject    TEXT NOT NULL,
+  body       TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+
+CREATE TABLE achievements (
+  player_id INTEGER NOT NULL,
+  avkey     TEXT NOT NULL,
+  at        INTEGER NOT NULL,
+  PRIMARY KEY (player_id, avkey)
+);
+
+CREATE TABLE collection (
+  player_id INTEGER NOT NULL,
+  type      INTEGER NOT NULL,
+  number    INTEGER NOT NULL,
+  count     INTEGER NOT NULL DEFAULT 1,
+  PRIMARY KEY (player_id, type, number)
+);
+
+CREATE TABLE items_owned (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  kind      TEXT NOT NULL,           -- fish, bg, prop, badge
+  item_key  INTEGER NOT NULL,
+  in_use    INTEGER NOT NULL DEFAULT 0,
+  layer     INTEGER NOT NULL DEFAULT 0,
+  pos_x     REAL NOT NULL DEFAULT 0,
+  pos_y     REAL NOT NULL DEFAULT 0,
+  level     INTEGER NOT NULL DEFAULT 0,
+  expires   INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX items_owned_player ON items_owned(player_id, kind);
+
+CREATE TABLE mail (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  to_id     INTEGER NOT NULL,
+  from_id   INTEGER NOT NULL,
+  body      TEXT NOT NULL,
+  read      INTEGER NOT NULL DEFAULT 0,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX mail_to ON mail(to_id);
+
+CREATE TABLE gifts (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  to_id     INTEGER NOT NULL,
+  from_id   INTEGER NOT NULL,
+  kind      TEXT NOT NULL,           -- gcoin, ccoin, spin, item
+  amount    INTEGER NOT NULL,
+  taken     INTEGER NOT NULL DEFAULT 0,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX gifts_to ON gifts(to_id, taken);
+
+CREATE TABLE friends (
+  player_id INTEGER NOT NULL,
+  friend_id INTEGER NOT NULL,
+  state     INTEGER NOT NULL,        -- 0 requested, 1 friends
+  at        INTEGER NOT NULL,
+  PRIMARY KEY (player_id, friend_id)
+);
+
+CREATE TABLE missions (
+  player_id INTEGER NOT NULL,
+  mission   INTEGER NOT NULL,
+  progress  INTEGER NOT NULL DEFAULT 0,
+  rewarded  INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (player_id, mission)
+);
+
+CREATE TABLE giveaway (
+  player_id INTEGER NOT NULL,
+  prize     INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+
+-- Games-service stand-in: progress and the two leaderboards, by service identity.
+CREATE TABLE gs_progress (
+  google_id TEXT NOT NULL,
+  achiev    INTEGER NOT NULL,
+  value     REAL NOT NULL,
+  PRIMARY KEY (google_id, achiev)
+);
+CREATE TABLE gs_scores (
+  board     TEXT NOT NULL,
+  google_id TEXT NOT NULL,
+  name      TEXT NOT NULL,
+  score     INTEGER NOT NULL,
+  PRIMARY KEY (board, google_id)
+);
+)SQL",
+    };
+    return steps;
+}
+
+}  // namespace server

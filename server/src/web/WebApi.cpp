@@ -1,0 +1,372 @@
+#include "web/WebApi.h"
+
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/Global.h"
+#include "core/Log.h"
+#include "crypto/PasswordHash.h"
+#include "game/GameServer.h"
+#include "storage/PlayerStore.h"
+
+namespace server {
+
+using nlohmann::json;
+
+namespace {
+
+json code(const char* c) { return json{{"code", c}}; }
+std::string num(std::int64_t v) { return std::to_string(v); }
+
+// Dotted version compare: "7.0" < "7.1" < "10.0"; non-digits end a part.
+int compareVersions(const std::string& a, const std::string& b) {
+    std::istringstream sa(a), sb(b);
+    for (;;) {
+        std::string pa, pb;
+        bool ha = static_cast<bool>(std::getline(sa, pa, '.'));
+        bool hb = static_cast<bool>(std::getline(sb, pb, '.'));
+        if (!ha && !hb) return 0;
+        long va = 0, vb = 0;
+        for (char c : pa) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) break;
+            va = va * 10 + (c - '0');
+            if (va > 1000000) break;
+        }
+        for (char c : pb) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) break;
+            vb = vb * 10 + (c - '0');
+            if (vb > 1000000) break;
+        }
+        if (va != vb) return va < vb ? -1 : 1;
+    }
+}
+
+bool hasNonSpace(const std::string& s) {
+    for (unsigned char c : s)
+        if (!std::isspace(c)) return true;
+    return false;
+}
+
+std::string randomPassword() {
+    static const char* alphabet = "abcdefghjkmnpqrstuvwxyz23456789";
+    unsigned char raw[10];
+    RAND_bytes(raw, sizeof raw);
+    std::string out;
+    for (unsigned char c : raw) out.push_back(alphabet[c % 31]);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> jsonInt(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return std::nullopt;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    if (it->is_string()) {
+        const std::string& s = it->get_ref<const std::string&>();
+        if (s.empty() || s.size() > 19) return std::nullopt;
+        std::size_t i = (s[0] == '-') ? 1 : 0;
+        if (i == s.size()) return std::nullopt;
+        std::int64_t v = 0;
+        for (; i < s.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
+            v = v * 10 + (s[i] - '0');
+        }
+        return s[0] == '-' ? -v : v;
+    }
+    return std::nullopt;
+}
+
+std::string jsonText(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return {};
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number()) return it->dump();
+    return {};
+}
+
+WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock)
+    : config_(config), store_(store), hasher_(hasher), clock_(std::move(clock)) {
+    struct Entry {
+        const char* name;
+        json (WebApi::*fn)(const json&);
+    };
+    static const Entry entries[] = {
+        {"GetServerInfo.php", &WebApi::serverInfo},   {"Login.php", &WebApi::login},
+        {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
+        {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
+        {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
+        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount}, {"GetItemUseInfo.php", &WebApi::itemUseInfo},
+        {"GetDailyReward.php", &WebApi::dailyReward}, {"FreeAdCharge.php", &WebApi::freeAdCharge},
+        {"ADFreeDailySpin.php", &WebApi::adFreeDailySpin}, {"FreeCharge.php", &WebApi::freeCharge},
+        {"SetAchievList.php", &WebApi::setAchievList}, {"GiftToCredit.php", &WebApi::giftToCredit},
+    };
+    for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
+}
+
+json WebApi::call(const std::string& endpoint, const json& request) {
+    auto it = handlers_.find(endpoint);
+    if (it == handlers_.end() || !request.is_object()) return code("E1");
+    return it->second(request);
+}
+
+std::string WebApi::today() const {
+    std::time_t t = static_cast<std::time_t>(clock_());
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+void WebApi::grant(std::int64_t id) {
+    std::lock_guard<std::mutex> lock(grantMutex_);
+    grants_[id] = clock_() + 300;
+}
+
+bool WebApi::consumeGrant(std::int64_t id) {
+    std::lock_guard<std::mutex> lock(grantMutex_);
+    auto it = grants_.find(id);
+    if (it == grants_.end()) return false;
+    bool fresh = it->second >= clock_();
+    grants_.erase(it);
+    return fresh;
+}
+
+bool WebApi::signedIn(const json& req, std::int64_t& id, json& answer, const char* idKey) {
+    auto uid = jsonInt(req, idKey);
+    std::string key = jsonText(req, "loginkey");
+    if (uid && store_.keyMatches(*uid, key)) {
+        id = *uid;
+        return true;
+    }
+    answer = code("ES");
+    return false;
+}
+
+json WebApi::serverInfo(const json& req) {
+    if (config_.maintenance) return code("E3");
+    if (compareVersions(jsonText(req, "gamever"), config_.minVersion) < 0) return code("E4");
+    json list = json::array();
+    if (game_) {
+        for (const HostPort& hp : game_->endpoints())
+            list.push_back({{"gameip", hp.host}, {"gameport", num(hp.port)}, {"weburl", webUrl_}, {"imgurl", imgUrl_},
+                            {"giveway", config_.giveway ? "1" : "0"}});
+    }
+    return json{{"code", "S0"},
+                {"serverinfo", list},
+                {"freecharge", num(config_.freeCharge)},
+                {"freeads", num(config_.freeAdCharge)},
+                {"androidurl", config_.androidUrl},
+                {"iosurl", config_.iosUrl}};
+}
+
+json WebApi::login(const json& req) {
+    std::string id = jsonText(req, "id"), pwd = jsonText(req, "pwd");
+    if (id.size() < 3 || pwd.size() < 3) return code("E1");
+    auto found = store_.findAccount(id);
+    if (!found) return code("E2");
+    bool ok = hasher_.verify(pwd, found->second);
+    if (!ok) {
+        // A reset's temporary password signs in once and becomes the password.
+        auto temp = store_.tempPasswordOf(found->first);
+        if (temp && temp->second >= clock_() && hasher_.verify(pwd, temp->first)) {
+            store_.setPasswordHash(found->first, temp->first);
+            ok = true;
+        }
+    }
+    if (!ok) return code("E2");
+    grant(found->first);
+    return json{{"code", "S0"}, {"uniqid", num(found->first)}};
+}
+
+json WebApi::join(const json& req) {
+    std::string id = jsonText(req, "id"), pwd = jsonText(req, "pwd"), email = jsonText(req, "email");
+    if (id.size() < 3 || pwd.size() < 3 || id.size() > 64 || pwd.size() > 128 || !Global::IsValidEmail(email))
+        return code("E1");
+    auto uid = store_.createAccount(id, hasher_.hash(pwd), email, clock_());
+    if (!uid) return code("E2");  // the id is taken
+    return json{{"code", "S0"}, {"uniqid", num(*uid)}};
+}
+
+json WebApi::googleLogin(const json& req) {
+    std::string gid = jsonText(req, "id"), name = jsonText(req, "name");
+    if (gid.empty() || gid.size() > 128) return code("E1");
+    std::int64_t uid = store_.playerForGoogle(gid, name, clock_());
+    grant(uid);
+    return json{{"code", "S0"}, {"uniqid", num(uid)}};
+}
+
+json WebApi::getUserInfo(const json& req) {
+    auto uid = jsonInt(req, "uid");
+    std::string key = jsonText(req, "loginkey");
+    if (!uid || key.empty() || key.size() > 64) return code("E1");
+    // Only a fresh sign-in (or the holder of the current key) may issue a new key.
+    if (!consumeGrant(*uid) && !store_.keyMatches(*uid, key)) return code("E2");
+    auto p = store_.get(*uid);
+    if (!p) return code("E2");
+    if (p->loginKey != key) {
+        store_.setLoginKey(*uid, key);
+        if (game_) game_->kickPlayer(*uid);
+    }
+    const std::int64_t now = clock_();
+    const std::string day = today();
+    std::int64_t wait = std::max<std::int64_t>(0, 3600 - (now - p->chargeAt));
+    if (p->chargeAt == 0) wait = 0;
+    return json{{"code", "S0"},
+                {"nick", p->nick},
+                {"spin", num(p->spin)},
+                {"medal", num(p->medal)},
+                {"gift", num(p->gift)},
+                {"adscnt", num(p->adsDay == day ? p->adsCount : 0)},
+                {"chargetime", num(wait)},
+                {"sendGCoin", num(p->sendGCoin)},
+                {"daily", p->dailyDay == day ? "1" : "0"},
+                {"spinFree", num(p->spinFreeDay == day ? p->spinFree : 0)},
+                {"dailySpin", num(p->dailySpin)},
+                {"badge", num(p->badge)},
+                {"wup", p->wup}};
+}
+
+json WebApi::setUserNick(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    std::string nick = jsonText(req, "nickname");
+    if (!hasNonSpace(nick) || nick.size() > 48 || nick.find(';') != std::string::npos) return code("E1");
+    return store_.setNick(id, nick) ? code("S0") : code("E10");
+}
+
+json WebApi::findPass(const json& req) {
+    std::string id = jsonText(req, "id"), email = jsonText(req, "email");
+    if (id.size() < 3 || !Global::IsValidEmail(email)) return code("E1");
+    auto uid = store_.idForAccountEmail(id, email);
+    if (!uid) return code("E2");
+    std::string temp = randomPassword();
+    store_.setTempPassword(*uid, hasher_.hash(temp), clock_() + 24 * 3600);
+    auto lang = jsonInt(req, "lang").value_or(1);
+    static const char* subjects[] = {"임시 비밀번호", "Your temporary password", "仮パスワード"};
+    store_.queueMail(*uid, email, subjects[(lang >= 0 && lang <= 2) ? lang : 1], temp, clock_());
+    BW_LOG_INFO("password reset mail queued for player ", *uid);
+    return code("S0");
+}
+
+json WebApi::changePass(const json& req) {
+    auto uid = jsonInt(req, "uniqid");
+    std::string oldPwd = jsonText(req, "oldpwd"), newPwd = jsonText(req, "newpwd");
+    if (!uid || oldPwd.size() < 3 || newPwd.size() < 3 || newPwd.size() > 128 || oldPwd == newPwd) return code("E1");
+    // The key is checked when the client sends it; the old password is checked always.
+    if (req.contains("loginkey") && !store_.keyMatches(*uid, jsonText(req, "loginkey"))) return code("ES");
+    auto stored = store_.passwordHashOf(*uid);
+    if (!stored || !hasher_.verify(oldPwd, *stored)) return code("E2");
+    store_.setPasswordHash(*uid, hasher_.hash(newPwd));
+    return code("S0");
+}
+
+json WebApi::smsGiftCount(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    return json{{"code", "S0"},
+                {"smscnt", num(store_.mailCount(id))},
+                {"giftcnt", num(store_.giftCount(id))},
+                {"givewaywait", "0"}};
+}
+
+json WebApi::itemUseInfo(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    auto p = store_.get(id);
+    return json{{"code", "S0"}, {"bgix", num(p ? p->background : 0)}, {"fish", json::array()}, {"prop", json::array()}};
+}
+
+json WebApi::dailyReward(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    return store_.dailyReward(id, today(), 1000, clock_()) ? code("S0") : code("S1");
+}
+
+json WebApi::freeAdCharge(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    auto r = store_.freeAdCharge(id, config_.freeAdCharge, today(), 5);
+    if (!r) return code("E10");
+    return json{{"code", "S0"}, {"adscnt", num(r->adsCount)}, {"medal", num(r->medal)}};
+}
+
+json WebApi::adFreeDailySpin(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    return json{{"code", "S0"}, {"freeCount", num(store_.adFreeDailySpin(id, today()))}};
+}
+
+json WebApi::freeCharge(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    auto medal = store_.freeCharge(id, config_.freeCharge, clock_());
+    if (!medal) return code("E10");
+    return json{{"code", "S0"}, {"medal", num(*medal)}};
+}
+
+json WebApi::setAchievList(const json& req) {
+    // Sent with the games-service identity; recorded for the player that identity owns.
+    std::string gid = jsonText(req, "id"), avkey = jsonText(req, "avkey");
+    if (gid.empty() || avkey.empty() || avkey.size() > 128) return code("E1");
+    if (req.contains("loginkey")) {
+        json answer;
+        std::int64_t id = 0;
+        if (!signedIn(req, id, answer)) return answer;
+    }
+    auto uid = store_.findGoogle(gid);
+    if (!uid) return code("E2");  // no player signed in with that identity
+    store_.recordAchievement(*uid, avkey, clock_());
+    return code("S0");
+}
+
+json WebApi::giftToCredit(const json& req) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    auto amount = jsonInt(req, "ccoin");
+    if (!amount || *amount <= 0) return code("E1");
+    auto b = store_.giftToCredit(id, *amount);
+    if (!b) return code("E10");
+    return json{{"code", "S0"}, {"medal", num(b->medal)}, {"gift", num(b->gift)}};
+}
+
+std::string WebApi::picturePath(std::int64_t id) const {
+    return config_.resolvedDataDir() + "/pictures/" + std::to_string(id) + ".jpg";
+}
+
+json WebApi::upload(const json& req, const std::string& jpeg) {
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    // A JPEG starts with FF D8 FF and ends with FF D9.
+    bool isJpeg = jpeg.size() >= 4 && static_cast<unsigned char>(jpeg[0]) == 0xFF &&
+                  static_cast<unsigned char>(jpeg[1]) == 0xD8 && static_cast<unsigned char>(jpeg[2]) == 0xFF;
+    if (!isJpeg || jpeg.size() > config_.maxPictureBytes) return code("E1");
+    std::filesystem::create_directories(config_.resolvedDataDir() + "/pictures");
+    std::string path = picturePath(id), tmp = path + ".part";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(jpeg.data(), static_cast<std::streamsize>(jpeg.size()));
+        if (!out) return code("E2");
+    }
+    std::filesystem::rename(tmp, path);
+    store_.setPicture(id);
+    return code("S0");
+}
+
+}  // namespace server

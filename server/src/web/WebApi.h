@@ -1,0 +1,86 @@
+#pragma once
+// The enciphered web API: each endpoint takes the JSON object of the "json" form field
+// (already deciphered) and returns the JSON object to encipher back. Calls made after
+// sign-in check "uniqid" against the player's current "loginkey" and answer "ES" when
+// the key is not the current one.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "config/ServerConfig.h"
+
+namespace server {
+
+class PlayerStore;
+class PasswordHash;
+class GameServer;
+
+class WebApi {
+public:
+    using Clock = std::function<std::int64_t()>;  // unix seconds
+
+    WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock);
+
+    // Set once the listeners are bound, for the server-info answer and the kick on a new key.
+    void setGameServer(GameServer* game) { game_ = game; }
+    void setBaseUrl(std::string webUrl, std::string imgUrl) {
+        webUrl_ = std::move(webUrl);
+        imgUrl_ = std::move(imgUrl);
+    }
+
+    bool knows(const std::string& endpoint) const { return handlers_.count(endpoint) != 0; }
+    // The answer for one request; {"code": "E1"} for an unknown endpoint.
+    nlohmann::json call(const std::string& endpoint, const nlohmann::json& request);
+
+    // The picture upload: the sign-in keys come in `request`, the JPEG bytes beside them.
+    nlohmann::json upload(const nlohmann::json& request, const std::string& jpeg);
+    std::string picturePath(std::int64_t id) const;
+
+private:
+    using Handler = std::function<nlohmann::json(const nlohmann::json&)>;
+    // The signed-in player of a request, or nullopt after filling `answer` with "ES".
+    bool signedIn(const nlohmann::json& req, std::int64_t& id, nlohmann::json& answer, const char* idKey = "uniqid");
+    std::string today() const;
+
+    nlohmann::json serverInfo(const nlohmann::json& req);
+    nlohmann::json login(const nlohmann::json& req);
+    nlohmann::json join(const nlohmann::json& req);
+    nlohmann::json googleLogin(const nlohmann::json& req);
+    nlohmann::json getUserInfo(const nlohmann::json& req);
+    nlohmann::json setUserNick(const nlohmann::json& req);
+    nlohmann::json findPass(const nlohmann::json& req);
+    nlohmann::json changePass(const nlohmann::json& req);
+    nlohmann::json smsGiftCount(const nlohmann::json& req);
+    nlohmann::json itemUseInfo(const nlohmann::json& req);
+    nlohmann::json dailyReward(const nlohmann::json& req);
+    nlohmann::json freeAdCharge(const nlohmann::json& req);
+    nlohmann::json adFreeDailySpin(const nlohmann::json& req);
+    nlohmann::json freeCharge(const nlohmann::json& req);
+    nlohmann::json setAchievList(const nlohmann::json& req);
+    nlohmann::json giftToCredit(const nlohmann::json& req);
+
+    const ServerConfig& config_;
+    PlayerStore& store_;
+    const PasswordHash& hasher_;
+    Clock clock_;
+    GameServer* game_ = nullptr;
+    std::string webUrl_;
+    std::string imgUrl_;
+    std::map<std::string, Handler> handlers_;
+    // Sign-ins waiting for their "GetUserInfo.php": player -> expiry (unix seconds).
+    std::mutex grantMutex_;
+    std::map<std::int64_t, std::int64_t> grants_;
+    void grant(std::int64_t id);
+    bool consumeGrant(std::int64_t id);
+};
+
+// Text or number fields of a request as the client sends them ("uniqid" as text or number).
+std::optional<std::int64_t> jsonInt(const nlohmann::json& obj, const char* key);
+std::string jsonText(const nlohmann::json& obj, const char* key);
+
+}  // namespace server

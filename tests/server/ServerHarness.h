@@ -1,0 +1,83 @@
+#pragma once
+// In-process server on ephemeral loopback ports with a temporary data folder, plus small
+// clients for the enciphered web API and the framed game link.
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Server.h"
+#include "core/GameMessages.h"
+
+namespace testing_server {
+
+inline std::string sourceDir() { return BRINEWICK_SOURCE_DIR; }
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir();
+    ~TempDir();
+};
+
+server::ServerConfig testConfig(const std::string& dataDir);
+
+class Harness {
+public:
+    explicit Harness(server::ServerConfig config = {}, bool start = true);
+    ~Harness();
+
+    bool start();
+    void stop();
+
+    // POSTs one enciphered request; nullopt on a transport error or an unreadable answer.
+    std::optional<nlohmann::json> post(const std::string& endpoint, const nlohmann::json& body);
+    // Raw form POST (for malformed envelopes): returns the HTTP status.
+    int postRaw(const std::string& endpoint, const std::string& jsonField);
+
+    // Join + Login + GetUserInfo; returns (id, loginkey).
+    std::pair<std::int64_t, std::string> signUp(const std::string& account, const std::string& key = "");
+
+    server::Server& srv() { return *server_; }
+    std::unique_ptr<TempDir> dir;
+    server::ServerConfig config;
+    std::int64_t now = 1790000000;  // injected clock, unix seconds
+
+private:
+    std::unique_ptr<server::Server> server_;
+};
+
+// A game-link client over a real loopback socket.
+class GameClient {
+public:
+    GameClient(const std::string& host, int port);
+    ~GameClient();
+    bool connected() const { return fd_ >= 0; }
+
+    bool sendMessage(const GameMessages::MessageBuffer& message);
+    bool sendRaw(const std::vector<std::uint8_t>& bytes);
+    bool getUserData(std::int64_t id, int room);
+    bool keyed(std::int32_t type, const std::string& key);
+    bool wup(const std::string& key, int call);
+
+    // Next message of `type` (others are skipped; pings too), within the deadline.
+    std::optional<std::vector<std::uint8_t>> waitFor(std::int32_t type, int timeoutMs = 3000);
+    // True once the server has closed the connection (within the deadline).
+    bool waitClosed(int timeoutMs = 3000);
+    void close();
+
+private:
+    bool readSome(int timeoutMs);
+    int fd_ = -1;
+    bool eof_ = false;
+    GameMessages::FrameCutter cutter_{GameMessages::FrameCutter::Kind::ServerFrames};
+    std::vector<std::vector<std::uint8_t>> inbox_;
+};
+
+}  // namespace testing_server
