@@ -1,5 +1,6 @@
 #include "play/PlaySceneLink.h"
 
+#include "boot/GooglePlayManager.h"
 #include "core/Global.h"
 #include "core/Log.h"
 #include "core/UserMenuData.h"
@@ -63,8 +64,8 @@ void PlaySceneLink::coinDropStart(int beltType, std::int64_t beltMoney) {
     if (DropperManager::instance) DropperManager::instance->coinDropStart(beltType, beltMoney);
 }
 
-void PlaySceneLink::addLeaderBoard(std::int64_t, bool) {
-    // The games service reports scores when it is part of the run; nothing to do otherwise.
+void PlaySceneLink::addLeaderBoard(std::int64_t score, bool medals) {
+    GooglePlayManager::addLeaderBoard(score, medals);  // nothing without a games service
 }
 
 WheelResult& PlaySceneLink::wheelResult() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "boot/GooglePlayManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/TweenManager.h"
 #include "engine/core/Engine.h"
@@ -254,7 +255,10 @@ void RichForm::richResut() {
         cardRewardAni->rebind();
         cardRewardAni->play("RewardCardOpen", 0.f);
     }
-    if (addAchievement) addAchievement("ACHIEV_COLLECT_CARD", 100);
+    if (addAchievement)
+        addAchievement("ACHIEV_COLLECT_CARD", 100);
+    else
+        GooglePlayManager::addAchievement(static_cast<int>(GooglePlayManager::ACHIEV::ACHIEV_COLLECT_CARD), 100);
     cardWaiting_ = true;
     if (!richData.autoPlay) return;
     startRoutine("autoCard", [](RichForm& f) -> engine::Routine {

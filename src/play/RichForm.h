@@ -47,7 +47,7 @@ public:
     std::function<void()> onRichFinished;
     // Sends the card request; empty: GameSend::sendGetRich (tests count the requests).
     std::function<void()> requestCard;
-    // Achievement report of the games service (name, percent); empty when there is none.
+    // Achievement report (name, percent); empty: straight to the games service, if any.
     std::function<void(const std::string&, int)> addAchievement;
 
     // Starts a bonus. nItem is the symbol of the spin's first winning cell (-1 when the

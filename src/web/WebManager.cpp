@@ -209,10 +209,13 @@ engine::Routine WebManager::call(std::string endpoint, nlohmann::json table, Ans
         showDisconnect();
         co_return;
     }
-    co_await webEnumerator(std::move(endpoint), std::move(form),
-                           [handler = std::move(handler), treatSameUser](const std::string& body) {
-                               handleAnswer(body, handler, treatSameUser);
-                           });
+    // The callback is a named local, not a temporary of the co_await expression: this
+    // compiler destroys such temporaries twice when the frame is freed while suspended there
+    // (a request whose owner is hidden by the answer's own handler).
+    CallbackPost onBody = [handler = std::move(handler), treatSameUser](const std::string& body) {
+        handleAnswer(body, handler, treatSameUser);
+    };
+    co_await webEnumerator(std::move(endpoint), std::move(form), std::move(onBody));
 }
 
 // ---- the standard answer ----
