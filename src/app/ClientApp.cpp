@@ -20,6 +20,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "lobby/PopupComponents.h"
+#include "services/PicturePicker.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
 
@@ -98,7 +99,8 @@ bool ClientApp::init() {
     auto ui = std::make_unique<engine::UiSystem>(std::move(backend), &web_->resources());
     ui->pumpSdlEvents = !options_.nullRenderer;
     engine::Platform* p = platform_;
-    ui->eventFilter = [p](const SDL_Event& e) { return p->handleEvent(e); };
+    PicturePicker* picker = &PicturePicker::of(eng);  // files dropped on the window
+    ui->eventFilter = [p, picker](const SDL_Event& e) { return picker->handleEvent(e) || p->handleEvent(e); };
     ui_ = ui.get();
     eng.addSystem(std::move(ui));
 

@@ -1,0 +1,352 @@
+// The lobby against the reference server in one process on loopback: balances and counters,
+// "ES" answers, the 100-room check, room entry, log-out, and live volume and language.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "Server.h"
+#include "core/Global.h"
+#include "core/UserMenuData.h"
+#include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/DropDown.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiComponents.h"
+#include "engine/ui/UiSystem.h"
+#include "lobby/ChangeSelectPopup.h"
+#include "lobby/LobbyScene.h"
+#include "lobby/UploadPicPopup.h"
+#include "engine/ui/InputField.h"
+#include "lobby/Menu.h"
+#include "lobby/MessageBox.h"
+#include "lobby/PopupComponents.h"
+#include "lobby/PopupManager.h"
+#include "lobby/SettingPopup.h"
+#include "lobby/SoundManager.h"
+#include "net/SocketGameClient.h"
+#include "storage/PlayerStore.h"
+#include "web/WebManager.h"
+#include "web/WebSetup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Lobby : ::testing::Test {
+    fs::path tmp;
+    std::unique_ptr<server::Server> srv;
+    std::unique_ptr<engine::Engine> eng;
+    std::unique_ptr<WebSetup> web;
+    engine::Resources resources{std::string(BRINEWICK_SOURCE_DIR) + "/content/resources"};
+    engine::Platform* platform = nullptr;
+    std::int64_t id = 0;
+    bool quitAsked = false;
+
+    void SetUp() override {
+        tmp = fs::temp_directory_path() / ("bw_lobby_" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        server::ServerConfig cfg;
+        cfg.httpPort = 0;
+        cfg.gameHosts = {{"127.0.0.1", 0}};
+        cfg.dataDir = (tmp / "data").string();
+        cfg.contentDir = std::string(BRINEWICK_SOURCE_DIR) + "/content";
+        cfg.catalogueDir = (tmp / "catalogue").string();
+        cfg.passwordIterations = 1000;
+        cfg.seed = 1;
+        fs::create_directories(cfg.catalogueDir);
+        srv = std::make_unique<server::Server>(cfg, [] { return std::int64_t{1'790'000'000}; });
+        std::string error;
+        ASSERT_TRUE(srv->start(error)) << error;
+
+        eng = std::make_unique<engine::Engine>();
+        engine::Platform::Options po;
+        po.configFolder = tmp / "config";
+        po.dataFolder = tmp / "userdata";
+        po.credentials = engine::CredentialBackend::File;
+        auto p = std::make_unique<engine::Platform>(po);
+        platform = p.get();
+        eng->addSystem(std::move(p));
+        WebSetup::Options wo;
+        wo.catalogueUrl = "http://127.0.0.1:" + std::to_string(srv->httpPort()) + "/catalogue/";
+        wo.cacheDir = tmp / "cache";
+        wo.resourceRoot = std::string(BRINEWICK_SOURCE_DIR) + "/content/resources";
+        web = std::make_unique<WebSetup>(*eng, wo);
+        ASSERT_TRUE(Global::loadKeyTable());
+        eng->addSystem(engine::Audio::create(engine::Audio::Output::Null, &resources));
+        eng->addSystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullRenderBackend>(), &resources));
+        engine::registerUiComponents();
+        registerPopupComponents();
+        LobbyScene::registerScene(eng->scenes(), resources);
+        eng->scenes().registerScene("Game", [](engine::Scene& s) { s.createObject("GameStub"); });
+        eng->scenes().registerScene("Title", [](engine::Scene& s) { s.createObject("TitleStub"); });
+        Global::hooks.quitApplication = [this] { quitAsked = true; };
+
+        WebManager::APIURL = srv->webUrl();
+        auto made = srv->store().createAccount("lobbytester", "x", "t@example.com", 1'790'000'000);
+        ASSERT_TRUE(made);
+        id = *made;
+        Global::gLoginKey = "key-of-the-test";
+        srv->store().setLoginKey(id, Global::gLoginKey);
+        srv->store().setBalances(id, 0, 299, 1000);
+        UserMenuData::uniqId = id;
+        UserMenuData::nickName = "Tester";
+        UserMenuData::CCoin = 299;
+        UserMenuData::GCoin = 1000;
+        UserMenuData::smsCount = UserMenuData::giftSmsCount = 0;
+        UserMenuData::adsCount = 0;
+        UserMenuData::chargeTime = 0;
+        SocketGameClient::connectInfo = {};
+        SocketGameClient::connectInfo.insert("127.0.0.1", srv->gameEndpoints().at(0).port);
+    }
+
+    void TearDown() override {
+        Global::g_gameScoketManager.disConnect();
+        Global::hooks.quitApplication = nullptr;
+        WebManager::APIURL.clear();
+        eng.reset();
+        web.reset();
+        if (srv) srv->stop();
+        std::error_code ec;
+        fs::remove_all(tmp, ec);
+    }
+
+    bool runUntil(const std::function<bool()>& done, int timeoutMs = 8000) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            eng->runFrame(1.0 / 60.0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng->runFrame(1.0 / 60.0);
+    }
+    Menu& enterLobby() {
+        eng->scenes().loadScene("Menu");
+        frames(2);
+        EXPECT_NE(Menu::instance, nullptr);
+        return *Menu::instance;
+    }
+    MessageBox* openBox() {
+        auto* pm = PopupManager::instance();
+        engine::GameObject* go = pm ? pm->getPopup("MessageBox") : nullptr;
+        return go && go->activeInHierarchy() ? go->getComponent<MessageBox>() : nullptr;
+    }
+    std::string boxText() {
+        MessageBox* b = openBox();
+        return b && b->mssText ? b->mssText->text : std::string();
+    }
+    void addUnreadMail(int n) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((tmp / "data" / "brinewick.db").string().c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 2000);
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < n; ++i)
+            sql += "INSERT INTO mail(to_id, from_id, body, at) VALUES(" + std::to_string(id) + ", 1, 'hi', 0);";
+        sql += "COMMIT;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+};
+
+TEST_F(Lobby, ShowsBalancesAndCapsTheCounters) {
+    addUnreadMail(150);
+    Menu& m = enterLobby();
+    EXPECT_EQ(m.userNickLabel->text, "Tester");
+    EXPECT_EQ(m.userCreditLabel->text, Global::ConvertDisplayNumber(299));
+    EXPECT_EQ(m.userGiftLabel->text, Global::ConvertDisplayNumber(1000));
+    EXPECT_EQ(m.picBtnLabel->text, Global::localize("IMAGE_BTN"));
+    // The first counter request comes when the template's starting wait runs out.
+    ASSERT_TRUE(runUntil([] { return UserMenuData::smsCount != 0; }));
+    EXPECT_EQ(UserMenuData::smsCount, 99);
+    EXPECT_EQ(m.smsCntLabel->text, "99");
+    EXPECT_TRUE(m.smsCntLabel->gameObject().parent()->activeSelf());
+    EXPECT_FALSE(m.giftCntLabel->gameObject().parent()->activeSelf());  // 0 gifts: badge hidden
+    EXPECT_GT(m.getMailCountTime, 50.f);                               // next one in 60 s
+}
+
+TEST_F(Lobby, FreeCreditMarkerFollowsAdsAndWait) {
+    Menu& m = enterLobby();
+    struct Case {
+        int ads;
+        std::int64_t wait;
+        bool shown;
+    } cases[] = {{4, 0, true}, {5, 0, false}, {0, 1, false}};
+    for (const Case& c : cases) {
+        UserMenuData::adsCount = c.ads;
+        UserMenuData::chargeTime = c.wait;
+        frames(1);
+        EXPECT_EQ(m.canFreeChargeObj->activeSelf(), c.shown) << c.ads << " " << c.wait;
+        UserMenuData::chargeTime = 0;
+    }
+}
+
+TEST_F(Lobby, SignedInElsewhereAsksToQuit) {
+    enterLobby();
+    srv->store().setLoginKey(id, "a-newer-sign-in");
+    Menu::instance->getcountSMSnGift();
+    ASSERT_TRUE(runUntil([&] { return boxText() == Global::localize("SAME_USER"); }));
+    openBox()->ok2Click();
+    EXPECT_TRUE(quitAsked);
+}
+
+TEST_F(Lobby, DailyRewardTwiceAnswersAlreadyTaken) {
+    Menu& m = enterLobby();
+    UserMenuData::dailyReward = false;
+    m.GoDaily();
+    ASSERT_TRUE(runUntil([] { return UserMenuData::dailyReward; }));
+    EXPECT_EQ(UserMenuData::giftSmsCount, 1);
+    m.GoDaily();  // the server refuses a second one today
+    ASSERT_TRUE(runUntil([&] { return boxText() == Global::localize("ALREADY_DAILY_REWARD"); }));
+}
+
+TEST_F(Lobby, RoomEntryChecksTemplatesAndTheHundredRoomBalance) {
+    Menu& m = enterLobby();
+    // Before the play templates arrive the rooms do nothing.
+    engine::GameObject* stand = Global::reelObjFaps;
+    engine::GameObject* hit = Global::hitAction;
+    Global::reelObjFaps = Global::hitAction = nullptr;
+    m.mainClickGameStart10000();
+    frames(2);
+    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(PopupManager::instance()->getPopup("LoadingPopup"), nullptr);
+
+    engine::GameObject placeholder("Template");
+    Global::reelObjFaps = Global::hitAction = &placeholder;
+    m.mainClickGameStart100();  // 299 C-Coin: asked first
+    frames(1);
+    EXPECT_EQ(boxText(), Global::localize("INGAME_CHARGE_OPEN"));
+    EXPECT_EQ(UserMenuData::coinDropType, COIN_DROP_TYPE::DROP_100);
+    openBox()->cancelClick();  // CANCEL still enters
+    ASSERT_TRUE(runUntil([&] { return eng->scenes().activeSceneName() == "Game"; }));
+    EXPECT_TRUE(Global::g_gameScoketManager.isConnected());
+    EXPECT_EQ(Menu::instance, nullptr);
+    Global::reelObjFaps = stand;
+    Global::hitAction = hit;
+}
+
+TEST_F(Lobby, BigRoomEntersWithoutAskingAndAFailedConnectStays) {
+    Menu& m = enterLobby();
+    engine::GameObject placeholder("Template");
+    Global::reelObjFaps = Global::hitAction = &placeholder;
+    UserMenuData::CCoin = 0;
+    SocketGameClient::connectInfo = {};
+    SocketGameClient::connectInfo.insert("127.0.0.1", 1);  // nothing listens there
+    m.mainClickGameStart10000();
+    EXPECT_EQ(UserMenuData::coinDropType, COIN_DROP_TYPE::DROP_10000);
+    ASSERT_TRUE(runUntil([&] { return boxText() == Global::localize("SERVER_DISCONNECT"); }));
+    openBox()->ok2Click();
+    EXPECT_FALSE(quitAsked);
+    EXPECT_EQ(eng->scenes().activeSceneName(), "Menu");
+    EXPECT_FALSE(PopupManager::instance()->getPopup("LoadingPopup")->activeSelf());
+    Global::reelObjFaps = Global::hitAction = nullptr;
+}
+
+TEST_F(Lobby, BackKeyClosesPopupsThenAsksToQuit) {
+    enterLobby();
+    engine::Input::pressBack();
+    frames(1);
+    EXPECT_EQ(boxText(), Global::localize("APP_QUITMSS"));
+    engine::Input::pressBack();  // closes the box itself
+    EXPECT_EQ(openBox(), nullptr);
+}
+
+TEST_F(Lobby, LogOutForgetsTheSignInAndReturnsToTheTitle) {
+    enterLobby();
+    platform->settings().setString("UserID", "lobbytester");
+    platform->settings().setInt("LOGIN", 0);
+    platform->credentials().set("UserPWD", "secret");
+    auto* setting = PopupManager::instance()->showPopup("SettingPopup")->getComponent<SettingPopup>();
+    ASSERT_NE(setting, nullptr);
+    setting->clickLogOut();
+    EXPECT_FALSE(platform->settings().hasKey("UserID"));
+    EXPECT_FALSE(platform->credentials().get("UserPWD"));
+    openBox()->cancelClick();  // CANCEL: still in the lobby, sign-in already gone
+    frames(2);
+    EXPECT_EQ(eng->scenes().activeSceneName(), "Menu");
+    setting->clickLogOut();
+    openBox()->ok1Click();
+    frames(2);
+    EXPECT_EQ(eng->scenes().activeSceneName(), "Title");
+    EXPECT_TRUE(Global::logout_reloading);
+    EXPECT_TRUE(PopupManager::instance()->nowOpenPopup.empty());
+    Global::logout_reloading = false;
+}
+
+TEST_F(Lobby, VolumeAndLanguageApplyLive) {
+    Menu& m = enterLobby();
+    Global::localizeData.insert("IMAGE_BTN", LocalizeData{{"사진", "Photo", "写真"}});
+    Global::gLang = 1;
+    m.setLocalaze();
+    auto* setting = PopupManager::instance()->showPopup("SettingPopup")->getComponent<SettingPopup>();
+    ASSERT_NE(setting, nullptr);
+
+    setting->volumeSlider->setValue(0.25f);
+    EXPECT_FLOAT_EQ(SoundManager::instance().default_volume, 0.25f);
+    EXPECT_FLOAT_EQ(platform->settings().getFloat("VOLUME", -1), 0.25f);
+
+    setting->lngPopupList->setValue(1);  // the language in use: nothing stored
+    EXPECT_FALSE(platform->settings().hasKey("LANGUAGE"));
+    setting->lngPopupList->setValue(2);
+    EXPECT_EQ(Global::gLang, 2);
+    EXPECT_EQ(platform->settings().getInt("LANGUAGE", -1), 2);
+    EXPECT_EQ(m.picBtnLabel->text, "写真");
+    EXPECT_EQ(setting->langlistLabel->text, "日本語");
+    Global::gLang = 1;
+    Global::localizeData = {};
+}
+
+TEST_F(Lobby, GiftConversionThroughThePopup) {
+    Menu& m = enterLobby();
+    m.clikGiftToCreate();
+    auto* c = PopupManager::instance()->getPopup("ChangeSelectPopup")->getComponent<ChangeSelectPopup>();
+    ASSERT_TRUE(c && c->cCoinSlider && c->selectCCoinInput);
+    c->cCoinSlider->setValue(0.5f);
+    EXPECT_EQ(c->selectCGoinValue, 500);
+    c->selectCCoinInput->setText("250");
+    c->onInputSubmit();
+    EXPECT_FLOAT_EQ(c->cCoinSlider->value(), 0.25f);
+    c->changeClick();
+    ASSERT_TRUE(runUntil([&] { return boxText() == Global::localize("GIFT_CONVERT"); }));
+    EXPECT_EQ(UserMenuData::GCoin, 750);
+    EXPECT_GT(UserMenuData::CCoin, 299);
+    EXPECT_EQ(m.userGiftLabel->text, Global::ConvertDisplayNumber(750));
+    EXPECT_FALSE(PopupManager::instance()->getPopup("ChangeSelectPopup")->activeSelf());
+}
+
+TEST_F(Lobby, PictureFrameTemplateIsWired) {
+    enterLobby();
+    Menu::instance->mainClickUserImage();
+    auto* u = PopupManager::instance()->getPopup("UploadPicPopup")->getComponent<UploadPicPopup>();
+    ASSERT_TRUE(u && u->frameDrag && u->userImg && u->copyImg);
+    for (auto* marker : u->cropPostionObj) EXPECT_NE(marker, nullptr);
+    EXPECT_FALSE(u->openPicture((tmp / "missing.png").string()));  // unreadable: nothing changes
+    EXPECT_TRUE(u->choiceObj->activeSelf());
+    engine::Image img;
+    img.width = img.height = 64;
+    img.rgba.assign(64 * 64 * 4, 128);
+    u->InitCrop(img);
+    EXPECT_EQ(u->selectTexture.width, 500);
+    // Frame of 300 centred: handles 155 out, so the top-left marker sits at (95, -95).
+    engine::Vec3 tl = u->cropPostionObj[0]->transform().localPosition();
+    EXPECT_FLOAT_EQ(tl.x, 95);
+    EXPECT_FLOAT_EQ(tl.y, -95);
+}
+
+}  // namespace
