@@ -9,6 +9,9 @@
 #include "core/Global.h"
 #include "core/WheelResult.h"
 #include "net/GameRecv.h"
+#include "FuzzSeeds.h"
+#include <string>
+#include <vector>
 
 using namespace GameMessages;
 
@@ -44,4 +47,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     return 0;
+}
+
+namespace {
+
+std::string text(const MessageBuffer& m) { return std::string(reinterpret_cast<const char*>(m.data.data()), m.size); }
+
+std::string framed(const std::vector<MessageBuffer>& ms, bool server) {
+    std::string out;
+    for (const auto& m : ms) {
+        auto packed = Global::Compress(Bytes(m.data.data(), m.size));
+        auto f = server ? frameServer(packed) : frameClient(packed);
+        out.append(f.begin(), f.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+// One of each answer and request, bare and as framed streams in both directions.
+std::vector<std::string> fuzzSeeds() {
+    std::vector<MessageBuffer> answers(9), requests(4);
+    buildPing(answers[0]);
+    buildSameUser(answers[1]);
+    buildAnswer(answers[2], UserDataAnswer{12, 3400, 56, 1, 2});
+    DropStartAnswer drop;
+    drop.beltType = 2;
+    drop.beltMoney = 500;
+    drop.medals = 9000;
+    buildAnswer(answers[3], drop);
+    buildAnswer(answers[4], DropFinishAnswer{});
+    buildAnswer(answers[5], WheelSpinAnswer{});
+    buildAnswer(answers[6], TakeAnswer{});
+    NoticeAnswer notice;
+    notice.text = "big win";
+    buildAnswer(answers[7], notice);
+    buildAnswer(answers[8], RichAnswer{});
+    buildClientPing(requests[0]);
+    buildGetUserData(requests[1], 7, 1);
+    buildKeyedRequest(requests[2], MEDAL_DROP_START, "0123456789abcdef");
+    buildLine4Message(requests[3], "0123456789abcdef", "hello");
+    std::vector<std::string> seeds;
+    for (const auto& m : answers) seeds.push_back(text(m));
+    for (const auto& m : requests) seeds.push_back(text(m));
+    seeds.push_back(framed(answers, true));
+    seeds.push_back(framed(requests, false));
+    return seeds;
 }

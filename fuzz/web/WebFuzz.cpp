@@ -7,6 +7,10 @@
 #include "engine/scene/GameObject.h"
 #include "web/Des.h"
 #include "web/WebManager.h"
+#include "FuzzSeeds.h"
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,4 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WebManager::handleAnswer(Des::Encrypt(input), handler, false);
     engine::TemplateLoader::buildFromText(input);
     return 0;
+}
+
+// Answers as the server seals them, their plaintext, and the packaged popup templates.
+std::vector<std::string> fuzzSeeds() {
+    Global::cipherKey.assign(32, 'f');
+    Global::cipherIV.assign(16, 'v');
+    std::vector<std::string> seeds;
+    for (const char* plain : {R"({"code":"S0","medal":100})", R"({"code":"ES"})", R"({"code":""})", "[1,2]", "not json"})
+        seeds.push_back(Des::Encrypt(plain));
+    seeds.emplace_back(R"({"code":"S0"})");
+    for (const char* name : {"MessageBox", "NetworkPopup", "LoadingPopup"}) {
+        std::ifstream in(std::string(BRINEWICK_SOURCE_DIR) + "/content/resources/Popup/" + name + ".json");
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return seeds;
 }

@@ -318,7 +318,7 @@ void Title::loadMenu() { startRoutine("nextSceneMenu", nextSceneMenu()); }
 engine::Routine Title::nextSceneMenu() {
     if (PopupManager* pm = PopupManager::instance()) pm->hideAllPopup();
     std::shared_ptr<engine::AsyncOperation> op = engine().scenes().loadSceneAsync("Menu");
-    co_await engine::WaitUntil([op] { return !op || op->isDone(); });
+    while (op && !op->isDone()) co_await engine::NextFrame();  // no owning capture in a co_await (see Routine.h)
 }
 
 void Title::openURL() {

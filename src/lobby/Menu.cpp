@@ -465,7 +465,7 @@ engine::Routine Menu::gotoGame() {
     }
     if (SoundManager* sm = SoundManager::existing()) sm->Stop(kMusicChannel);
     auto op = engine().scenes().loadSceneAsync("Game");
-    co_await engine::WaitUntil([op] { return op->isDone(); });
+    while (!op->isDone()) co_await engine::NextFrame();  // no owning capture in a co_await (see Routine.h)
     if (op->failed()) {
         entering_ = false;
         Global::g_gameScoketManager.disConnect();

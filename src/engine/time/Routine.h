@@ -92,6 +92,10 @@ PollAwaiter WaitSecondsRealtime(double seconds);
 // Resumes in the next frame.
 PollAwaiter NextFrame();
 // Resumes in the first frame (from the next one on) in which pred() is true.
+// Capture only pointers and references in a lambda written inside the co_await expression:
+// GCC 12 may destroy such a temporary twice when a suspended routine is destroyed, so a
+// capture that owns something (a shared_ptr, a string) must be named before the co_await
+// (`auto done = [op] { ... }; co_await WaitUntil(done);`) or polled with NextFrame().
 PollAwaiter WaitUntil(std::function<bool()> pred);
 PollAwaiter WaitWhile(std::function<bool()> pred);
 
