@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/DevPlay.h"
 #include "app/PopupDemo.h"
 #include "core/Global.h"
 #include "core/Log.h"
@@ -74,6 +75,8 @@ bool ClientApp::init() {
     po.dataFolder = options_.dataDir;
     po.protectedKeys = {"UserPWD"};
     po.languageOverride = options_.lang;
+    // The bot's throwaway sign-in stays in its own folder, not the desktop keyring.
+    if (options_.bot) po.credentials = engine::CredentialBackend::File;
     auto platform = std::make_unique<engine::Platform>(std::move(po));
     platform_ = platform.get();
     eng.addSystem(std::move(platform));
@@ -101,8 +104,13 @@ bool ClientApp::init() {
     engine::Platform* p = platform_;
     PicturePicker* picker = &PicturePicker::of(eng);  // files dropped on the window
     ui->eventFilter = [p, picker](const SDL_Event& e) { return picker->handleEvent(e) || p->handleEvent(e); };
+    WebSetup* web = web_.get();
+    ui->remotePictures = [web](const std::string& name) { return web->cachedPicture(name); };
     ui_ = ui.get();
     eng.addSystem(std::move(ui));
+
+    // Quitting from a dialog ends the frame loop.
+    if (!Global::hooks.quitApplication) Global::hooks.quitApplication = [&eng] { eng.requestQuit(); };
 
     engine::registerUiComponents();
     engine::registerColliderComponents();
@@ -112,6 +120,7 @@ bool ClientApp::init() {
     eng.scenes().registerScene("PopupDemo", [this](engine::Scene& s) { buildPopupDemo(s, web_->resources()); });
     registerGameScenes(*this);
 
+    if (options_.playRoom > 0) return DevPlay::begin(*this);
     std::string first = !options_.demo.empty() ? (options_.demo == "popups" ? "PopupDemo" : "")
                         : !options_.firstScene.empty() ? options_.firstScene
                                                        : firstGameScene();
@@ -124,6 +133,7 @@ bool ClientApp::init() {
 }
 
 int ClientApp::run() {
+    if (options_.playRoom > 0) return DevPlay::run(*this);
     engine::Engine& eng = *engine_;
     const std::string& shot = options_.screenshot;
     if (options_.frames > 0) {

@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/SpriteAnimation.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TemplateLoader.h"
@@ -27,8 +28,10 @@
 #include "play/Medal.h"
 #include "play/Pin.h"
 #include "play/PinForm.h"
+#include "play/PlayExtrasComponents.h"
 #include "play/PlayFieldTouch.h"
 #include "play/wheel/WheelComponents.h"
+#include "web/WebManager.h"
 
 namespace {
 
@@ -214,6 +217,13 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         if (!g_resources) return nullptr;
         if (!addStripAnimator(go, *g_resources, text(p, "strip"))) throw std::runtime_error("no strip animation");
         return go.getComponent<engine::Animator>();
+    });
+
+    // Rich bonus, reel events, creatures and fish; "Animator" entries read their frame strips
+    // from the packaged resources, else from the downloaded catalogue.
+    registerPlayExtrasComponents();
+    engine::SpriteAnimation::registerComponent([&resources](std::string_view strip) {
+        return engine::SpriteAnimation::findStrip(&resources, WebManager::catalogue(), strip);
     });
 }
 

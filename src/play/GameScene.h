@@ -15,8 +15,10 @@ class GameScene {
 public:
     // Factories of the play-scene components ("Game", "DropperManager", "PinForm", "Pin",
     // "Medal", "Belt", "BeltManager", "HitAction", "HitItem", "PlayFieldTouch",
-    // "StripAnimator") and the "BELT" layer. `resources` (kept, must outlive the templates)
-    // is where strip animations are read from. Safe to call more than once.
+    // "StripAnimator", "Animator" from frame strips), the rich, event, creature and fish
+    // components (registerPlayExtrasComponents) and the "BELT" layer. `resources` (kept,
+    // must outlive the templates) is where strip animations are read from. Safe to call
+    // more than once.
     static void registerComponents(const engine::Resources& resources);
     // Builds the scene into `scene`; false (logged) when "Scene/Game" cannot be built.
     static bool build(engine::Scene& scene, const engine::Resources& resources);

@@ -58,7 +58,10 @@ void RichForm::setCoverSpeed(float s) {
     if (richCoverAni) richCoverAni->setSpeed(s);
 }
 
-void RichForm::awake() { instance = this; }
+void RichForm::awake() {
+    instance = this;
+    registerHandler("clickOpenCard", [this] { clickOpenCard(); });  // the card's button
+}
 
 void RichForm::start() {
     instance = this;

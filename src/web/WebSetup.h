@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <string>
 
 namespace engine {
@@ -32,8 +34,15 @@ public:
     engine::AssetCatalogue& catalogue() { return *catalogue_; }
     engine::Resources& resources() { return *resources_; }
 
+    // The cached file of a downloaded picture by asset name. The first ask for a name that is
+    // not cached yet starts its download and answers nullopt; later asks find the file once it
+    // has arrived and passed its size and hash check (remembered, so a frame never re-hashes).
+    std::optional<std::filesystem::path> cachedPicture(const std::string& name);
+
 private:
     engine::HttpClient* http_;  // owned by the engine's HttpSystem
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<engine::AssetCatalogue> catalogue_;
+    std::unordered_map<std::string, std::optional<std::filesystem::path>> pictures_;  // name -> file once known
+    bool manifestAsked_ = false;
 };

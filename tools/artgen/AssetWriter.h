@@ -22,7 +22,7 @@ public:
     explicit AssetWriter(std::string contentRoot);
 
     // `rel` is the path below the content root without extension,
-    // e.g. "catalogue/card/c1" or "resources/Texture/Menu/base".
+    // e.g. "catalogue/collect/c1" or "resources/Texture/Menu/base".
     void picture(const std::string& rel, const Canvas& c);
     // Frames side by side in one PNG plus "<rel>.anim.json" describing them.
     void strip(const std::string& rel, const std::vector<Canvas>& frames, float fps, bool loop,

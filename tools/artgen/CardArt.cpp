@@ -81,23 +81,23 @@ void addCardArt(JobList& jobs, const GameTables&) {
                             for (int n = 1; n <= 13; ++n) {
                                 Canvas c(140, 196);
                                 face(c, suit, n, 140, 196);
-                                w.picture("catalogue/card/" + std::string(1, letters[suit]) + std::to_string(n), c);
+                                w.picture("catalogue/collect/" + std::string(1, letters[suit]) + std::to_string(n), c);
                             }
                         }});
     jobs.push_back({"card.back", [](AssetWriter& w) {
                         Canvas c(140, 196);
                         back(c, 140, 196);
-                        w.picture("catalogue/card/card_back", c);
+                        w.picture("catalogue/collect/card_back", c);
                         Canvas x(120, 168);
                         back(x, 120, 168);
-                        w.picture("catalogue/card/card_back_x", x);
+                        w.picture("catalogue/collect/card_back_x", x);
                     }});
     // Double-up cards: numbers 0 (joker) to 13, drawn as clover-free mixed suits by number.
     jobs.push_back({"card.wup", [](AssetWriter& w) {
                         for (int n = 0; n <= 13; ++n) {
                             Canvas c(120, 168);
                             face(c, n % 4 == 0 ? 2 : (n % 4 == 1 ? 1 : (n % 4 == 2 ? 3 : 0)), n, 120, 168);
-                            w.picture("catalogue/card/c" + std::to_string(n) + "_x", c);
+                            w.picture("catalogue/collect/c" + std::to_string(n) + "_x", c);
                         }
                     }});
 }

@@ -13,7 +13,7 @@ namespace artgen {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-std::string cat(const std::string& n) { return "catalogue/creature/" + n; }
+std::string cat(const std::string& n) { return "catalogue/yesi/" + n; }
 
 void plankton(AssetWriter& w, int v) {
     Color cols[3] = {pal::aqua, hex(0xb0ff80), hex(0xffb0f0)};

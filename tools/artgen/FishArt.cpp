@@ -51,7 +51,7 @@ void addFishArt(JobList& jobs, const GameTables& t) {
         char name[16];
         std::snprintf(name, sizeof name, "Fish%02d", i);
         std::string n = name;
-        jobs.push_back({"fish." + n, [n, i](AssetWriter& w) { fishStrip(w, "catalogue/fish/" + n + "Sprite", i - 1, 160); }});
+        jobs.push_back({"fish." + n, [n, i](AssetWriter& w) { fishStrip(w, "catalogue/gamefish/" + n + "Sprite", i - 1, 160); }});
     }
     for (size_t k = 0; k < t.fishIcons.size(); ++k) {
         auto item = t.fishIcons[k];
@@ -60,8 +60,8 @@ void addFishArt(JobList& jobs, const GameTables& t) {
     for (size_t k = 0; k < t.fishTemplates.size(); ++k) {
         auto item = t.fishTemplates[k];
         jobs.push_back({"fish.lobby." + item.name, [item](AssetWriter& w) {
-                            fishStrip(w, "catalogue/fish/" + item.name + "Sprite", item.key - 1, 200);
-                            fishStrip(w, "catalogue/fish/" + item.name + "_MiniSprite", item.key - 1, 96);
+                            fishStrip(w, "catalogue/gamefish/" + item.name + "Sprite", item.key - 1, 200);
+                            fishStrip(w, "catalogue/gamefish/" + item.name + "_MiniSprite", item.key - 1, 96);
                         }});
     }
 }

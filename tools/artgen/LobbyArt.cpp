@@ -316,7 +316,7 @@ void addLobbyArt(JobList& jobs, const GameTables& t) {
         jobs.push_back({"lobby.bg." + bg.name, [bg, v](AssetWriter& w) {
                             Canvas c(720, 1280);
                             aquarium(c, v + 1, bg.night);
-                            w.picture("catalogue/lobby/" + bg.name, c);
+                            w.picture("catalogue/background/" + bg.name, c);
                         }});
     }
     variant = 0;

@@ -12,6 +12,8 @@ TextureHandle* UiDrawContext::image(const std::string& path) const {
     if (path.empty()) return nullptr;
     if (resources_) {
         if (auto file = resources_->path(path)) return backend_.texture(file->string());
+        if (remote_ && *remote_)
+            if (auto file = (*remote_)(path)) return backend_.texture(file->string());
         return nullptr;
     }
     return backend_.texture(path);

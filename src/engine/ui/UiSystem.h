@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
+#include "engine/ui/UiDrawContext.h"
 #include "engine/render/Color.h"
 
 union SDL_Event;
@@ -44,6 +45,8 @@ public:
     // Sees each SDL event first; returning true consumes it (e.g. the platform's focus and
     // quit handling).
     std::function<bool(const SDL_Event&)> eventFilter;
+    // Pictures that are not packaged resources (downloaded assets), looked up by name.
+    UiDrawContext::PictureLookup remotePictures;
 
     void pollEvents(Engine& engine) override;
     void render(Engine& engine) override;

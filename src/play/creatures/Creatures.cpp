@@ -55,6 +55,13 @@ engine::GameObject* CreatureBase::spawn(engine::GameObject* tpl, float x, float 
     return &obj;
 }
 
+int CreatureBase::spawnedCount() const {
+    int n = 0;
+    for (const auto& ch : gameObject().children())
+        if (ch->activeSelf()) ++n;
+    return n;
+}
+
 void CreatureBase::swimTo(engine::GameObject& obj, float x, float y, float seconds) {
     engine::GameObject* o = &obj;
     engine().tweens().localMove(obj, {x, y, 0}, seconds).setEase(engine::Ease::Linear).onComplete([o] { o->destroy(); });
@@ -89,7 +96,7 @@ void Plankton::update() {
         if (auto* p = spawn(tpl, x0, -520, scale)) swimTo(*p, rnd().range(-275.f, 275.f), 485, rnd().range(20.f, 25.f));
         return;
     }
-    if (gameObject().childCount() == 0) gameObject().destroy();
+    if (spawnedCount() == 0) gameObject().destroy();
 }
 
 // ---- Hepari: bursts of 8 jellyfish, 10 s apart, for 20 s after a 10 s wait ----
@@ -114,7 +121,7 @@ void Hepari::update() {
         }
         return;
     }
-    if (gameObject().childCount() == 0) gameObject().destroy();
+    if (spawnedCount() == 0) gameObject().destroy();
 }
 
 // ---- Girl: five swimmers, then a front show of three steps ----

@@ -28,6 +28,9 @@ protected:
     // Tweens `obj` to (x, y) in `seconds` and destroys it on arrival.
     void swimTo(engine::GameObject& obj, float x, float y, float seconds);
     static void remapList(std::vector<engine::GameObject*>& list, const engine::CloneMap& map);
+    // Children spawned and still present; the inactive prototypes a template keeps under
+    // the creature do not count.
+    int spawnedCount() const;
 };
 
 // "plankObj": 3 templates.
