@@ -156,6 +156,7 @@ void Medal::onTriggerEnter(engine::GameObject& other) {
         gameObject().destroy();
         return;
     }
-    if (noCollider) return;
+    if (noCollider || &other == hopPin_) return;
+    hopPin_ = &other;
     runHop(planHop(other, engineDraw()));
 }

@@ -58,4 +58,8 @@ private:
     std::optional<float> findBeltX(const engine::GameObject& pin, const std::string& beltName, bool leftRay) const;
     Draw engineDraw() const;
     bool landed_ = false;
+    // The pin that planned the running hop. A hop starts beside that pin and may curve back
+    // through it; bouncing off it again would replan the same hop for ever, so it is ignored
+    // until another pin is touched. Compared only, never dereferenced.
+    const engine::GameObject* hopPin_ = nullptr;
 };

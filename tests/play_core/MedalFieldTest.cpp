@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Random.h"
 #include "engine/ui/Label.h"
 #include "play/Belt.h"
 #include "play/BeltManager.h"
@@ -146,6 +147,27 @@ TEST_F(BottomRow, AfterTheJumpPinsAreIgnoredAndAnyBeltDestroysTheMedal) {
     EXPECT_EQ(medal->transform().position(), before);
     medal->sendTriggerEnter(*rightBelt);
     EXPECT_TRUE(medal->isPendingDestroy());
+}
+
+TEST_F(BottomRow, TouchingThePinTheHopLeftDoesNotReplanIt) {
+    // A hop curves back through the pin it left; replanning there kept a medal bouncing off
+    // one pin for ever. Two medals make the same hop; the second touches the pin again.
+    auto& twin = eng.scenes().activeScene().createObject("Medal;Belt10;50");
+    twin.addComponent<Medal>();
+    eng.runFrame(0.02);
+    auto hop = [&](engine::GameObject& m, bool touchAgain) {
+        eng.random().seed(7);
+        m.sendTriggerEnter(*top);
+        eng.runFrame(0.1);
+        if (touchAgain) {
+            eng.random().seed(99);
+            m.sendTriggerEnter(*top);
+        }
+        eng.runFrame(0.2);
+        return m.transform().position();
+    };
+    const engine::Vec3 once = hop(*medal, false);
+    EXPECT_EQ(hop(twin, true), once);
 }
 
 TEST(Conveyor, SixBeltsLoopOverSixHundredUnits) {
