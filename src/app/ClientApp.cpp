@@ -8,6 +8,7 @@
 
 #include "app/DevPlay.h"
 #include "app/PopupDemo.h"
+#include "app/WindowProbe.h"
 #include "core/Global.h"
 #include "core/Log.h"
 #include "engine/audio/Audio.h"
@@ -103,7 +104,18 @@ bool ClientApp::init() {
     ui->pumpSdlEvents = !options_.nullRenderer;
     engine::Platform* p = platform_;
     PicturePicker* picker = &PicturePicker::of(eng);  // files dropped on the window
-    ui->eventFilter = [p, picker](const SDL_Event& e) { return picker->handleEvent(e) || p->handleEvent(e); };
+    WindowProbe* probe = nullptr;
+    if (!options_.windowState.empty() || !options_.shotDir.empty()) {
+        WindowProbe::Options wpo;
+        wpo.stateFile = options_.windowState;
+        wpo.shotDir = options_.shotDir;
+        auto made = std::make_unique<WindowProbe>(std::move(wpo), *ui, platform_);
+        probe = made.get();
+        eng.addSystem(std::move(made));
+    }
+    ui->eventFilter = [p, picker, probe](const SDL_Event& e) {
+        return (probe && probe->handleEvent(e)) || picker->handleEvent(e) || p->handleEvent(e);
+    };
     WebSetup* web = web_.get();
     ui->remotePictures = [web](const std::string& name) { return web->cachedPicture(name); };
     ui_ = ui.get();

@@ -28,6 +28,7 @@ public:
     engine::Engine& engine() { return *engine_; }
     WebSetup& web() { return *web_; }
     const ClientOptions& options() const { return options_; }
+    engine::UiSystem& ui() { return *ui_; }
 
 private:
     ClientOptions options_;

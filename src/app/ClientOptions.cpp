@@ -54,6 +54,45 @@ const std::vector<ValueOption>& valueOptions() {
          [](ClientOptions& o, const char* v) { int s = 0; if (!positiveInt(v, s)) return false; o.seed = unsigned(s); return true; }},
         {"--scene", "NAME", "start in this scene instead of the maker's logo",
          [](ClientOptions& o, const char* v) { o.firstScene = v; return true; }},
+        {"--room", "100|500|1000|10000", "bot: the machine room to play",
+         [](ClientOptions& o, const char* v) {
+             int r = 0;
+             if (!positiveInt(v, r) || (r != 100 && r != 500 && r != 1000 && r != 10000)) return false;
+             o.botRoom = r;
+             return true;
+         }},
+        {"--spins", "N", "bot: wheel cycles to play (default 30)",
+         [](ClientOptions& o, const char* v) { return positiveInt(v, o.botSpins); }},
+        {"--policy", "take|gamble:K", "bot: take each win, or gamble it up to K calls (1-5)",
+         [](ClientOptions& o, const char* v) {
+             const std::string_view p = v;
+             if (p == "take") {
+                 o.botGambleCalls = 0;
+                 return true;
+             }
+             if (p.size() != 8 || p.substr(0, 7) != "gamble:" || p[7] < '1' || p[7] > '5') return false;
+             o.botGambleCalls = p[7] - '0';
+             return true;
+         }},
+        {"--shots", "DIR", "bot: a PNG of each step into DIR (with --headless)",
+         [](ClientOptions& o, const char* v) { o.botShots = v; return true; }},
+        {"--play", "ROOM", "open the machine room of this stake (100, 500, 1000, 10000) directly",
+         [](ClientOptions& o, const char* v) {
+             int room = 0;
+             if (!positiveInt(v, room) || (room != 100 && room != 500 && room != 1000 && room != 10000)) return false;
+             o.playRoom = room;
+             return true;
+         }},
+        {"--user", "ID", "--play: sign-in ID (default: a freshly registered player)",
+         [](ClientOptions& o, const char* v) { o.playUser = v; return true; }},
+        {"--password", "P", "--play: password of --user",
+         [](ClientOptions& o, const char* v) { o.playPassword = v; return true; }},
+        {"--password-file", "FILE", "--play: read the password of --user from FILE",
+         [](ClientOptions& o, const char* v) { o.playPasswordFile = v; return true; }},
+        {"--window-state", "FILE", "rewrite FILE with the scene and the usable widgets' window positions",
+         [](ClientOptions& o, const char* v) { o.windowState = v; return true; }},
+        {"--shot-dir", "DIR", "F12 saves the window as DIR/shot-NNN.png",
+         [](ClientOptions& o, const char* v) { o.shotDir = v; return true; }},
         {"--demo", "popups", "show the dialogs and notice bands in three languages",
          [](ClientOptions& o, const char* v) { o.demo = v; return true; }},
     };
@@ -70,6 +109,9 @@ constexpr FlagOption kFlags[] = {
     {"--headless", "draw into memory (no window)", &ClientOptions::headless},
     {"--null-renderer", "draw nothing (no SDL video at all)", &ClientOptions::nullRenderer},
     {"--mute", "no sound device", &ClientOptions::mute},
+    {"--auto", "--play: dropper and wheel on auto play", &ClientOptions::playAuto},
+    {"--creature", "--play: show a preview creature once in the room", &ClientOptions::playCreature},
+    {"--bot", "play headless: sign up, enter --room, play --spins, print a JSON summary", &ClientOptions::bot},
 };
 
 void printHelp() {

@@ -20,6 +20,23 @@ struct ClientOptions {
     std::string lang;            // "ko", "en", "ja": overrides the system language
     unsigned seed = 0;           // 0 = from the clock
     std::string firstScene;      // empty = the normal road from the maker's logo
+    int playRoom = 0;            // --play: stake of the machine room to open directly; 0 = off
+    std::string playUser;        // --play: sign-in ID; empty = register a fresh player
+    std::string playPassword;
+    std::string playPasswordFile;
+    bool playAuto = false;       // --play: dropper and wheel on auto play from the start
+    bool playCreature = false;   // --play: show a preview creature (the field's double tap)
+
+    // --bot: a headless player drives the client through boot, lobby and one room.
+    bool bot = false;
+    int botRoom = 500;               // stake per drop: 100, 500, 1000 or 10000
+    int botSpins = 30;               // wheel cycles to play before leaving the room
+    int botGambleCalls = 0;          // 0 = take every win; K = gamble up to K calls
+    std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
+
+    // Driving a real window from outside (see WindowProbe).
+    std::string windowState;         // state file rewritten a few times a second
+    std::string shotDir;             // F12 saves a PNG here
 };
 
 // Parses argv into `out`. Returns 0 to go on, 1 when --help/--version was answered, 2 on a

@@ -110,47 +110,6 @@ std::string text(const json& p, const char* key) {
 
 }  // namespace
 
-engine::GameObject* GameScene::addStripAnimator(engine::GameObject& owner, const engine::Resources& resources,
-                                                std::string_view strip) {
-    auto body = resources.loadText(std::string(strip) + ".anim");
-    if (!body) return nullptr;
-    json doc = json::parse(*body, nullptr, false);
-    if (!doc.is_object() || !doc.contains("states") || !doc["states"].is_object()) {
-        Log::warn("strip animation ", strip, " is not readable");
-        return nullptr;
-    }
-    auto& animator = owner.addComponent<engine::Animator>();
-    // The rest pose comes first so it is the default state.
-    std::vector<std::string> names;
-    if (doc["states"].contains("Idle")) names.push_back("Idle");
-    for (const auto& [name, _] : doc["states"].items())
-        if (name != "Idle") names.push_back(name);
-    for (const auto& name : names) {
-        const json& s = doc["states"][name];
-        if (!s.is_object()) continue;
-        engine::AnimatorState state;
-        state.name = name;
-        state.duration = s.value("duration", 1.f);
-        if (state.duration <= 0) state.duration = 0.1f;
-        state.loop = s.value("loop", false);
-        const int from = s.value("from", 0), to = s.value("to", 0);
-        engine::AnimatorTrack track;
-        track.property = "frame";
-        track.stepped = true;
-        const int count = std::max(1, to - from + 1);
-        for (int i = 0; i < count; ++i)
-            track.keys.push_back({state.duration * static_cast<float>(i) / count, static_cast<float>(from + i)});
-        state.tracks.push_back(std::move(track));
-        animator.addState(std::move(state));
-    }
-    if (!animator.findState("New State") && !names.empty()) {
-        engine::AnimatorState rest = *animator.findState(names.front());
-        rest.name = "New State";
-        animator.addState(std::move(rest));
-    }
-    return &owner;
-}
-
 void GameScene::registerComponents(const engine::Resources& resources) {
     g_resources = &resources;
     if (!engine::Layers::index("BELT")) engine::Layers::add("BELT");
@@ -210,13 +169,6 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         if (auto it = p.find("size"); it != p.end() && it->is_array() && it->size() == 2)
             t.size = {(*it)[0].get<float>(), (*it)[1].get<float>()};
         t.depth = p.value("depth", 0);
-    });
-    // {"type":"StripAnimator","strip":"Texture/Game/Pin"}: states from the strip's animation file.
-    engine::ComponentRegistry::add("StripAnimator", [](engine::GameObject& go, const json& p,
-                                                      engine::TemplateRefs&) -> engine::Component* {
-        if (!g_resources) return nullptr;
-        if (!addStripAnimator(go, *g_resources, text(p, "strip"))) throw std::runtime_error("no strip animation");
-        return go.getComponent<engine::Animator>();
     });
 
     // Rich bonus, reel events, creatures and fish; "Animator" entries read their frame strips

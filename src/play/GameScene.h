@@ -15,7 +15,7 @@ class GameScene {
 public:
     // Factories of the play-scene components ("Game", "DropperManager", "PinForm", "Pin",
     // "Medal", "Belt", "BeltManager", "HitAction", "HitItem", "PlayFieldTouch",
-    // "StripAnimator", "Animator" from frame strips), the rich, event, creature and fish
+    // "Animator" from frame strips), the rich, event, creature and fish
     // components (registerPlayExtrasComponents) and the "BELT" layer. `resources` (kept,
     // must outlive the templates) is where strip animations are read from. Safe to call
     // more than once.
@@ -24,8 +24,4 @@ public:
     static bool build(engine::Scene& scene, const engine::Resources& resources);
     // registerComponents + registers "Game" with the scene manager.
     static void registerScene(engine::SceneManager& scenes, const engine::Resources& resources);
-    // Animator states of a frame strip "<strip>.anim" (one stepped "frame" track per state)
-    // added to `owner`; nullptr when the strip has no animation file.
-    static engine::GameObject* addStripAnimator(engine::GameObject& owner, const engine::Resources& resources,
-                                                std::string_view strip);
 };

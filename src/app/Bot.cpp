@@ -1,0 +1,258 @@
+#include "app/Bot.h"
+
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ClientApp.h"
+#include "app/bot/PlayDriver.h"
+#include "app/bot/StepRunner.h"
+#include "app/bot/UiDriver.h"
+#include "core/Global.h"
+#include "core/UserMenuData.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/SdlRenderBackend.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/RoutineScheduler.h"
+#include "engine/ui/UiSystem.h"
+#include "lobby/Menu.h"
+#include "play/DropperManager.h"
+#include "play/Game.h"
+#include "play/WheelPnnel.h"
+#include "web/WebManager.h"
+
+namespace {
+
+// Deadlines per step, wall seconds.
+constexpr double kBootSeconds = 90;    // logo, title wait, server info, asset download
+constexpr double kFormSeconds = 20;
+constexpr double kRoomSeconds = 60;
+constexpr double kQuerySeconds = 20;
+constexpr double kCycleSeconds = 45;   // per wheel cycle asked for, at least kMinPlaySeconds
+constexpr double kMinPlaySeconds = 120;
+
+// A throwaway account: letters and digits from the system's random source, never shown.
+std::string randomText(std::size_t n) {
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += kChars[rd() % (sizeof kChars - 1)];
+    return s;
+}
+
+std::optional<std::int64_t> number(const nlohmann::json& j, const char* key) {
+    if (!j.is_object() || !j.contains(key)) return std::nullopt;
+    const auto& v = j[key];
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    if (v.is_string()) {
+        try {
+            std::size_t used = 0;
+            const std::string s = v.get<std::string>();
+            const long long n = std::stoll(s, &used);
+            if (used == s.size()) return n;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// Runs the session's steps in order; each wait names its step for the report.
+class Session {
+public:
+    Session(ClientApp& app, BotReport& report)
+        : app_(app), eng_(app.engine()), ui_(eng_), report_(report),
+          steps_(eng_, shotBackend(app), app.options().botShots) {}
+
+    void run() {
+        boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() && askServer() && quit();
+        report_.frames = steps_.frameStats().count();
+        report_.frameMedianMs = steps_.frameStats().median();
+        report_.frameP99Ms = steps_.frameStats().percentile(99);
+        report_.seconds = steps_.elapsedSeconds();
+        report_.failedStep = steps_.failedStep();
+        report_.failure = steps_.failure();
+    }
+
+private:
+    static engine::RenderBackend* shotBackend(ClientApp& app) {
+        auto* ui = app.engine().findSystem<engine::UiSystem>();
+        if (!ui || !dynamic_cast<engine::SdlRenderBackend*>(&ui->backend())) {
+            if (!app.options().botShots.empty()) std::fprintf(stderr, "bot: --shots needs --headless drawing; no screenshots\n");
+            return nullptr;
+        }
+        return &ui->backend();
+    }
+
+    // Waits for `done`; a shown message box on the way ends the step unless `boxes` takes it.
+    bool await(const std::string& step, double seconds, const std::function<bool()>& done,
+               const std::function<bool()>& boxes = {}) {
+        return steps_.waitFor(step, seconds, [&] {
+            if (done()) return true;
+            if (ui_.shownPopup("MessageBox") && !(boxes && boxes())) steps_.fail(step, "message box: " + ui_.messageBoxText());
+            return false;
+        });
+    }
+
+    bool tapIn(const std::string& step, const std::string& popup, const std::string& path) {
+        engine::GameObject* go = nullptr;
+        // The widget may still be fading in or behind a closing popup: retry for a moment.
+        return steps_.waitFor(step, kFormSeconds, [&] {
+            go = ui_.inPopup(popup, path);
+            return go && ui_.tap(*go);
+        });
+    }
+
+    bool typeIn(const std::string& step, const std::string& popup, const std::string& path, const std::string& text) {
+        return steps_.waitFor(step, kFormSeconds, [&] {
+            engine::GameObject* go = ui_.inPopup(popup, path);
+            return go && ui_.type(*go, text);
+        });
+    }
+
+    bool boot() {
+        // The only question the boot may ask is whether to download the assets: yes.
+        return await("boot", kBootSeconds, [&] { return ui_.shownPopup("LoginPopup") != nullptr; }, [&] {
+            engine::GameObject* ok = ui_.messageBoxCancel() ? ui_.messageBoxOk() : nullptr;
+            return ok && ui_.tap(*ok);
+        });
+    }
+
+    bool signUp() {
+        account_ = "bot" + randomText(9);
+        password_ = randomText(16);
+        return tapIn("open join form", "LoginPopup", "box/joinBtn") &&
+               await("join form", kFormSeconds, [&] { return ui_.shownPopup("JoinPopup") != nullptr; }) &&
+               typeIn("type join id", "JoinPopup", "box/IDInput", account_) &&
+               typeIn("type join password", "JoinPopup", "box/Pwd1Input", password_) &&
+               typeIn("type join password again", "JoinPopup", "box/Pwd2Input", password_) &&
+               typeIn("type join email", "JoinPopup", "box/EmailInput", account_ + "@bot.invalid") &&
+               tapIn("send join form", "JoinPopup", "box/joinBtn") &&
+               await("join answer", kFormSeconds, [&] { return ui_.shownPopup("LoginPopup") && !ui_.shownPopup("JoinPopup"); });
+    }
+
+    bool signIn() {
+        return typeIn("type sign-in id", "LoginPopup", "box/IdInput", account_) &&
+               typeIn("type sign-in password", "LoginPopup", "box/PwdInput", password_) &&
+               tapIn("send sign-in", "LoginPopup", "box/loginBtn") &&
+               await("sign-in answer", kFormSeconds * 2, [&] { return ui_.shownPopup("NickNamePopup") || inLobby(); });
+    }
+
+    bool nickname() {
+        if (inLobby()) return true;
+        const std::string nick = "Bot" + std::to_string(app_.options().seed);
+        return typeIn("type nickname", "NickNamePopup", "box/nameInput", nick) &&
+               tapIn("send nickname", "NickNamePopup", "box/okBtn") &&
+               await("lobby", kFormSeconds * 2, [&] { return inLobby(); });
+    }
+
+    bool inLobby() const { return ui_.sceneName() == "Menu" && Menu::instance; }
+
+    bool enterRoom() {
+        const std::string room = "Room" + std::to_string(app_.options().botRoom);
+        double nextTap = 0;
+        // The room buttons answer once the lobby's play templates have loaded: tap until the
+        // machine's scene is up. A low-balance question is answered "no" (play anyway).
+        return await("enter room", kRoomSeconds, [&] {
+            if (ui_.sceneName() == "Game" && Game::instance && WheelPnnel::instance && DropperManager::instance) return true;
+            if (ui_.sceneName() != "Menu" || ui_.shownPopup("LoadingPopup") || eng_.time().time() < nextTap) return false;
+            if (engine::GameObject* btn = ui_.activeObject(room); btn && ui_.tap(*btn)) nextTap = eng_.time().time() + 2.0;
+            return false;
+        }, [&] {
+            engine::GameObject* cancel = ui_.messageBoxCancel();
+            return cancel && ui_.tap(*cancel);
+        });
+    }
+
+    bool play() {
+        PlayDriver::Policy policy;
+        policy.spins = app_.options().botSpins;
+        policy.gambleCalls = app_.options().botGambleCalls;
+        policy.stake = DropperManager::stake(UserMenuData::coinDropType);
+        auto driver = std::make_unique<PlayDriver>(eng_, ui_, policy, app_.options().seed ? app_.options().seed : 1u);
+        PlayDriver& d = *driver;
+        steps_.onFrame = [&d, this] {
+            if (ui_.sceneName() == "Game") d.frame();
+        };
+        const double seconds = std::max(kMinPlaySeconds, kCycleSeconds * policy.spins);
+        const bool ok = steps_.waitFor("play", seconds, [&] {
+            if (!d.trouble().empty()) steps_.fail("play", d.trouble());
+            return d.left();
+        });
+        steps_.onFrame = nullptr;
+        report_.spins = d.spins;
+        report_.wins = d.wins;
+        report_.gamblesWon = d.gamblesWon;
+        report_.gamblesLost = d.gamblesLost;
+        report_.drops = d.drops;
+        report_.outOfMedals = d.outOfMedals;
+        report_.client = d.leftWith();
+        return ok;
+    }
+
+    bool backInLobby() {
+        return await("back in lobby", kRoomSeconds, [&] { return inLobby(); }) && steps_.runFor(1.0);
+    }
+
+    // The stored balances, through the same enciphered request the title makes.
+    bool askServer() {
+        bool answered = false;
+        nlohmann::json request{{"uid", UserMenuData::uniqId}, {"loginkey", Global::gLoginKey}, {"market", "google"}};
+        eng_.routines().startUnowned(WebManager::call(
+            WebManager::WEB_API_GET_USERINFO, std::move(request),
+            [this, &answered](const std::string& code, const nlohmann::json& answer) {
+                answered = true;
+                if (code != "S0") {
+                    steps_.fail("server totals", "the server answered " + code);
+                    return;
+                }
+                auto medal = number(answer, "medal"), spin = number(answer, "spin"), gift = number(answer, "gift");
+                if (medal && spin && gift) report_.server = BotTotals{*medal, *spin, *gift};
+                else steps_.fail("server totals", "the answer lacks medal, spin or gift");
+            },
+            WebManager::IGNORE_SAME_USER));
+        return steps_.waitFor("server totals", kQuerySeconds, [&] { return answered; }) && !steps_.failed();
+    }
+
+    bool quit() {
+        return steps_.waitFor("quit", kFormSeconds, [&] {
+            if (eng_.quitRequested()) return true;
+            if (ui_.shownPopup("MessageBox")) {
+                if (ui_.messageBoxText() != Global::localize("APP_QUITMSS")) return false;
+                engine::GameObject* ok = ui_.messageBoxOk();
+                if (ok) ui_.tap(*ok);
+                return false;
+            }
+            if (engine::GameObject* exit = ui_.activeObject("ExitBtn")) ui_.tap(*exit);
+            return false;
+        });
+    }
+
+    ClientApp& app_;
+    engine::Engine& eng_;
+    UiDriver ui_;
+    BotReport& report_;
+    StepRunner steps_;
+    std::string account_;
+    std::string password_;
+};
+
+std::string policyText(int gambleCalls) { return gambleCalls > 0 ? "gamble:" + std::to_string(gambleCalls) : "take"; }
+
+}  // namespace
+
+Bot::Bot(ClientApp& app) : app_(app) {
+    report_.room = app.options().botRoom;
+    report_.policy = policyText(app.options().botGambleCalls);
+}
+
+int Bot::run() {
+    Session(app_, report_).run();
+    std::printf("%s\n", report_.jsonLine().c_str());
+    std::fflush(stdout);
+    if (report_.failedStep.empty() && !report_.totalsMatch())
+        std::fprintf(stderr, "bot: the client's totals differ from the server's\n");
+    return report_.exitCode();
+}

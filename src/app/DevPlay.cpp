@@ -1,0 +1,97 @@
+#include "app/DevPlay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "app/ClientApp.h"
+#include "engine/core/Engine.h"
+#include "core/UserMenuData.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/ui/UiSystem.h"
+#include "play/DropperManager.h"
+#include "play/Game.h"
+#include "play/PlaySession.h"
+#include "play/WheelPnnel.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// First line of `path` without its line end; false when it cannot be read.
+bool readFirstLine(const std::string& path, std::string& out) {
+    std::ifstream in(path);
+    if (!in || !std::getline(in, out)) return false;
+    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return true;
+}
+
+} // namespace
+
+bool DevPlay::begin(ClientApp& app) {
+    const ClientOptions& o = app.options();
+    PlaySession::Options so;
+    so.room = o.playRoom;
+    so.userId = o.playUser;
+    so.password = o.playPassword;
+    if (!o.playPasswordFile.empty() && !readFirstLine(o.playPasswordFile, so.password)) {
+        std::fprintf(stderr, "brinewick: cannot read the password file %s\n", o.playPasswordFile.c_str());
+        return false;
+    }
+    if (!so.userId.empty() && so.password.empty()) {
+        std::fprintf(stderr, "brinewick: --user needs --password or --password-file\n");
+        return false;
+    }
+    PlaySession::begin(app.engine(), so);
+    return true;
+}
+
+int DevPlay::run(ClientApp& app) {
+    engine::Engine& eng = app.engine();
+    PlaySession* session = PlaySession::find(eng);
+    if (!session) return 1;
+    const ClientOptions& o = app.options();
+    bool announced = false;
+    int counted = 0;
+    auto next = std::chrono::steady_clock::now();
+    while (!eng.quitRequested()) {
+        if (session->state() == PlaySession::State::Failed) {
+            std::fprintf(stderr, "brinewick: the room could not be entered: %s\n", session->error().c_str());
+            return 1;
+        }
+        const bool inGame = session->state() == PlaySession::State::InGame;
+        if (inGame && !announced) {
+            std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
+            std::fflush(stdout);
+            announced = true;
+            if (o.playAuto) {
+                if (DropperManager::instance) DropperManager::instance->startAutoPlay();
+                if (WheelPnnel::instance) WheelPnnel::instance->startAutoPlay();
+            }
+            if (o.playCreature && Game::instance) {
+                // The field's double tap.
+                Game::instance->onPointerPress();
+                Game::instance->onPointerPress();
+            }
+        }
+        // The wheel's auto play turns itself off when the credit runs short.
+        if (inGame && o.playAuto && WheelPnnel::instance && !WheelPnnel::instance->autoPlay &&
+            UserMenuData::spinCount >= WheelPnnel::spinCost(UserMenuData::coinDropType))
+            WheelPnnel::instance->startAutoPlay();
+        if (o.frames > 0 && inGame) {
+            if (counted == o.frames - 1 && !o.screenshot.empty()) app.ui().backend().requestScreenshot(o.screenshot);
+            if (counted++ >= o.frames) break;
+        }
+        // Real pace: one 1/60 s frame per 1/60 s of wall time.
+        next += std::chrono::microseconds(static_cast<long>(kFrame * 1e6));
+        std::this_thread::sleep_until(next);
+        eng.runFrame(kFrame);
+        if (std::chrono::steady_clock::now() - next > std::chrono::milliseconds(250)) next = std::chrono::steady_clock::now();
+    }
+    if (!o.screenshot.empty() && !app.ui().backend().lastScreenshotError().empty()) {
+        std::fprintf(stderr, "brinewick: screenshot failed: %s\n", app.ui().backend().lastScreenshotError().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "app/bot/BotReport.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+nlohmann::json totalsJson(const std::optional<BotTotals>& t) {
+    if (!t) return nullptr;
+    return {{"medal", t->medal}, {"spin", t->spin}, {"gift", t->gift}};
+}
+
+double rounded(double ms) { return std::round(ms * 1000.0) / 1000.0; }
+
+}  // namespace
+
+std::string BotReport::jsonLine() const {
+    nlohmann::json j{
+        {"ok", exitCode() == 0},
+        {"room", room},
+        {"policy", policy},
+        {"spins", spins},
+        {"wins", wins},
+        {"gamblesWon", gamblesWon},
+        {"gamblesLost", gamblesLost},
+        {"drops", drops},
+        {"outOfMedals", outOfMedals},
+        {"client", totalsJson(client)},
+        {"server", totalsJson(server)},
+        {"totalsMatch", totalsMatch()},
+        {"frames", frames},
+        {"frameMs", {{"median", rounded(frameMedianMs)}, {"p99", rounded(frameP99Ms)}}},
+        {"seconds", rounded(seconds)},
+        {"failedStep", failedStep.empty() ? nlohmann::json(nullptr) : nlohmann::json(failedStep)},
+    };
+    if (!failure.empty()) j["failure"] = failure;
+    // Replace broken UTF-8 (e.g. a server text cut short) instead of throwing.
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// What one bot session counted and the one-line JSON summary it prints.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct BotTotals {
+    std::int64_t medal = 0;
+    std::int64_t spin = 0;
+    std::int64_t gift = 0;
+    bool operator==(const BotTotals&) const = default;
+};
+
+struct BotReport {
+    int room = 0;
+    std::string policy;
+    int spins = 0;
+    int wins = 0;
+    int gamblesWon = 0;
+    int gamblesLost = 0;
+    int drops = 0;
+    bool outOfMedals = false;        // the room was left early: no medals for a drop
+    std::optional<BotTotals> client;  // shown by the client when it left the room
+    std::optional<BotTotals> server;  // stored by the server, asked for afterwards
+    std::size_t frames = 0;
+    double frameMedianMs = 0;
+    double frameP99Ms = 0;
+    double seconds = 0;
+    std::string failedStep;           // empty when every step finished in time
+    std::string failure;              // why that step failed
+
+    bool totalsMatch() const { return client && server && *client == *server; }
+    // 0 when every step finished and the totals agree, else 1.
+    int exitCode() const { return failedStep.empty() && totalsMatch() ? 0 : 1; }
+    // One line of JSON, no trailing newline.
+    std::string jsonLine() const;
+};

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ClientOptions.h"
+#include "app/bot/BotReport.h"
+#include "app/bot/FrameStats.h"
+
+namespace {
+
+int parse(std::vector<std::string> args, ClientOptions& out) {
+    args.insert(args.begin(), "brinewick");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return parseClientOptions(static_cast<int>(argv.size()), argv.data(), out);
+}
+
+}  // namespace
+
+TEST(BotOptions, RoomSpinsAndPolicy) {
+    ClientOptions o;
+    ASSERT_EQ(parse({"--bot", "--room", "1000", "--spins", "4", "--policy", "gamble:3", "--shots", "s"}, o), 0);
+    EXPECT_TRUE(o.bot);
+    EXPECT_EQ(o.botRoom, 1000);
+    EXPECT_EQ(o.botSpins, 4);
+    EXPECT_EQ(o.botGambleCalls, 3);
+    EXPECT_EQ(o.botShots, "s");
+    ASSERT_EQ(parse({"--policy", "take"}, o), 0);
+    EXPECT_EQ(o.botGambleCalls, 0);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
+        {"--policy", "gamble:6"}, {"--policy", "gamble:"}, {"--policy", "gamble:12"}, {"--policy", "keep"},
+    };
+    for (const auto& args : refused) {
+        ClientOptions bad;
+        EXPECT_EQ(parse(args, bad), 2) << args[0] << " " << args[1];
+    }
+}
+
+TEST(BotFrameStats, NearestRankPercentiles) {
+    FrameStats s;
+    EXPECT_EQ(s.median(), 0);
+    for (int i = 100; i >= 1; --i) s.add(i);
+    EXPECT_EQ(s.median(), 50);
+    EXPECT_EQ(s.percentile(99), 99);
+    EXPECT_EQ(s.percentile(100), 100);
+    EXPECT_EQ(s.percentile(0), 1);
+    FrameStats one;
+    one.add(7.5);
+    EXPECT_EQ(one.percentile(99), 7.5);
+}
+
+TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
+    BotReport r;
+    r.room = 500;
+    r.policy = "take";
+    EXPECT_EQ(r.exitCode(), 1);  // no totals at all is no proof
+    r.client = BotTotals{100, 2, 30};
+    r.server = BotTotals{100, 2, 30};
+    EXPECT_EQ(r.exitCode(), 0);
+    r.server->gift = 31;
+    EXPECT_EQ(r.exitCode(), 1);
+    r.server->gift = 30;
+    r.failedStep = "enter room";
+    r.failure = "timed out after 60 s";
+    EXPECT_EQ(r.exitCode(), 1);
+
+    const auto j = nlohmann::json::parse(r.jsonLine());
+    EXPECT_EQ(j["failedStep"], "enter room");
+    EXPECT_EQ(j["failure"], "timed out after 60 s");
+    EXPECT_EQ(j["ok"], false);
+    EXPECT_EQ(j["client"]["medal"], 100);
+    EXPECT_TRUE(j["totalsMatch"].get<bool>());
+    EXPECT_EQ(r.jsonLine().find('\n'), std::string::npos);
+}
+
+// The whole road against a freshly started reference server: sign-up, lobby, one room,
+// one wheel cycle with the gamble policy, back, stored totals, quit.
+TEST(BotSession, ShortSessionMatchesTheServersTotals) {
+    const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' BOT_SPINS=1 BOT_SEED=7 bash '" +
+                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy gamble:2 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out, line;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+    const int status = ::pclose(p);
+    // The JSON summary is the one line that starts with '{'.
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out[at] == '{') line = out.substr(at, end - at);
+        at = end + 1;
+    }
+    ASSERT_FALSE(line.empty()) << out;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_EQ(j["failedStep"], nullptr) << line;
+    EXPECT_GE(j["spins"].get<int>(), 1);
+    EXPECT_GE(j["drops"].get<int>(), 1);
+    EXPECT_TRUE(j["totalsMatch"].get<bool>()) << line;
+    EXPECT_EQ(j["client"], j["server"]);
+    EXPECT_EQ(j["room"], 500);
+    EXPECT_EQ(j["policy"], "gamble:2");
+    EXPECT_GT(j["frames"].get<int>(), 0);
+}
