@@ -31,6 +31,7 @@ function(brinewick_add_children)
 endfunction()
 
 # brinewick_test(NAME LIBS...): one gtest executable from the .cpp files of the calling folder.
+# A folder whose tests run whole sessions may set BRINEWICK_TEST_TIMEOUT (seconds) first.
 function(brinewick_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -41,5 +42,9 @@ function(brinewick_test name)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE BRINEWICK_CONTENT_DIR="${BRINEWICK_CONTENT_DIR}" BRINEWICK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(timeout 120)
+  if(DEFINED BRINEWICK_TEST_TIMEOUT)
+    set(timeout ${BRINEWICK_TEST_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()

@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateFields.h"
 #include "engine/assets/TemplateLoader.h"
 #include "engine/assets/TemplateRefs.h"
 #include "engine/render/RenderBackend.h"
@@ -31,22 +32,7 @@
 namespace {
 
 using json = nlohmann::json;
-
-// Resolves the template path under `key` into `out` (an object or a component of its type).
-template <class T>
-void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    refs.defer([&out, path = it->get<std::string>()](const engine::TemplateRefs& r) {
-        engine::GameObject* o = r.object(path);
-        if constexpr (std::is_same_v<T, engine::GameObject>) {
-            out = o;
-        } else {
-            out = o ? o->getComponent<T>() : nullptr;
-            if (o && !out) r.addError(path + ": missing component");
-        }
-    });
-}
+using engine::fields::link;
 
 // A factory that adds C and links each named field.
 template <class C, class... Fields>

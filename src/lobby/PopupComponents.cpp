@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateFields.h"
 #include "engine/assets/TemplateRefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Label.h"
@@ -18,31 +19,7 @@
 namespace {
 
 using json = nlohmann::json;
-
-template <class T>
-void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    std::string path = it->get<std::string>();
-    refs.defer([&out, path](const engine::TemplateRefs& r) {
-        engine::GameObject* o = r.object(path);
-        if constexpr (std::is_same_v<T, engine::GameObject>) {
-            out = o;
-        } else {
-            out = o ? o->getComponent<T>() : nullptr;
-            if (o && !out) r.addError(path + ": missing component");
-        }
-    });
-}
-
-template <class T, class Fn>
-void reg(const char* name, Fn fill) {
-    engine::ComponentRegistry::add(name, [fill](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
-        auto& c = go.addComponent<T>();
-        fill(c, p, refs);
-        return static_cast<engine::Component*>(&c);
-    });
-}
+using namespace engine::fields;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/SpriteAnimation.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateFields.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TemplateLoader.h"
 #include "engine/assets/TemplateRefs.h"
@@ -36,77 +37,8 @@
 namespace {
 
 using json = nlohmann::json;
+using namespace engine::fields;
 const engine::Resources* g_resources = nullptr;
-
-// Reference to one object or component, resolved after the tree is built.
-template <class T>
-void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    std::string path = it->get<std::string>();
-    refs.defer([&out, path](const engine::TemplateRefs& r) {
-        engine::GameObject* o = r.object(path);
-        if constexpr (std::is_same_v<T, engine::GameObject>) {
-            out = o;
-        } else {
-            out = o ? o->getComponent<T>() : nullptr;
-            if (o && !out) r.addError(path + ": missing component");
-        }
-    });
-}
-
-// A list of references (in order); missing entries are left out.
-template <class T>
-void linkList(engine::TemplateRefs& refs, const json& p, const char* key, std::vector<T*>& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_array()) return;
-    std::vector<std::string> paths;
-    for (const auto& e : *it)
-        if (e.is_string()) paths.push_back(e.get<std::string>());
-    refs.defer([&out, paths](const engine::TemplateRefs& r) {
-        out.clear();
-        for (const auto& path : paths) {
-            engine::GameObject* o = r.object(path);
-            if (!o) continue;
-            if constexpr (std::is_same_v<T, engine::GameObject>) {
-                out.push_back(o);
-            } else if constexpr (std::is_same_v<T, engine::Transform>) {
-                out.push_back(&o->transform());
-            } else if (auto* c = o->getComponent<T>()) {
-                out.push_back(c);
-            } else {
-                r.addError(path + ": missing component");
-            }
-        }
-    });
-}
-
-// Every child of the object at `key` that carries T.
-template <class T>
-void linkChildren(engine::TemplateRefs& refs, const json& p, const char* key, std::vector<T*>& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    std::string path = it->get<std::string>();
-    refs.defer([&out, path](const engine::TemplateRefs& r) {
-        out.clear();
-        if (engine::GameObject* o = r.object(path))
-            for (auto* c : o->getComponentsInChildren<T>(true)) out.push_back(c);
-    });
-}
-
-template <class T, class Fn>
-void reg(const char* name, Fn fill) {
-    engine::ComponentRegistry::add(name, [fill](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
-        auto& c = go.addComponent<T>();
-        fill(c, p, refs);
-        return static_cast<engine::Component*>(&c);
-    });
-}
-
-std::string text(const json& p, const char* key) {
-    auto it = p.find(key);
-    return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 

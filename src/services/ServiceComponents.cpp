@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateFields.h"
 #include "engine/assets/TemplateRefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/InputField.h"
@@ -13,17 +14,7 @@
 namespace {
 
 using json = nlohmann::json;
-
-template <class T>
-void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    refs.defer([&out, path = it->get<std::string>()](const engine::TemplateRefs& r) {
-        engine::GameObject* o = r.object(path);
-        out = o ? o->getComponent<T>() : nullptr;
-        if (o && !out) r.addError(path + ": missing component");
-    });
-}
+using engine::fields::link;
 
 }  // namespace
 

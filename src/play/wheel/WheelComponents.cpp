@@ -8,6 +8,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/TemplateFields.h"
 #include "engine/assets/TemplateRefs.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Label.h"
@@ -24,55 +25,15 @@
 namespace {
 
 using json = nlohmann::json;
-
-template <class T>
-T* resolve(const engine::TemplateRefs& r, const std::string& path) {
-    engine::GameObject* o = r.object(path);
-    if constexpr (std::is_same_v<T, engine::GameObject>) {
-        return o;
-    } else {
-        T* c = o ? o->getComponent<T>() : nullptr;
-        if (o && !c) r.addError(path + ": missing component");
-        return c;
-    }
-}
-
-template <class T>
-void link(engine::TemplateRefs& refs, const json& p, const char* key, T*& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_string()) return;
-    refs.defer([&out, path = it->get<std::string>()](const engine::TemplateRefs& r) { out = resolve<T>(r, path); });
-}
-
-// A fixed-size array of references: ["@a", "@b", ...]; missing entries stay nullptr.
-template <class T, std::size_t N>
-void linkArray(engine::TemplateRefs& refs, const json& p, const char* key, std::array<T*, N>& out) {
-    auto it = p.find(key);
-    if (it == p.end() || !it->is_array()) return;
-    for (std::size_t i = 0; i < N && i < it->size(); ++i) {
-        if (!(*it)[i].is_string()) continue;
-        refs.defer([&out, i, path = (*it)[i].get<std::string>()](const engine::TemplateRefs& r) {
-            out[i] = resolve<T>(r, path);
-        });
-    }
-}
-
-template <class T, class Fn>
-void reg(const char* name, Fn fill) {
-    engine::ComponentRegistry::add(name, [fill](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
-        auto& c = go.addComponent<T>();
-        fill(c, p, refs);
-        return static_cast<engine::Component*>(&c);
-    });
-}
+using namespace engine::fields;
 
 }  // namespace
 
 void registerWheelComponents() {
     reg<WheelPnnel>("WheelPnnel", [](WheelPnnel& w, const json& p, engine::TemplateRefs& r) {
-        linkArray(r, p, "lineObj", w.lineObj);
-        linkArray(r, p, "weelParent", w.weelParent);
-        linkArray(r, p, "lineAni", w.lineAni);
+        linkSlots(r, p, "lineObj", w.lineObj);
+        linkSlots(r, p, "weelParent", w.weelParent);
+        linkSlots(r, p, "lineAni", w.lineAni);
         link(r, p, "scorelabel", w.scorelabel);
         link(r, p, "autoToggle", w.autoToggle);
     });
@@ -100,7 +61,7 @@ void registerWheelComponents() {
     });
     reg<WUPPopup>("WUPPopup", [](WUPPopup& w, const json& p, engine::TemplateRefs& r) {
         link(r, p, "cardBackImg", w.cardBackImg);
-        linkArray(r, p, "card5THImg", w.card5THImg);
+        linkSlots(r, p, "card5THImg", w.card5THImg);
         link(r, p, "winCoinAni", w.winCoinAni);
         link(r, p, "giftLabel", w.giftLabel);
         link(r, p, "winLabel", w.winLabel);
