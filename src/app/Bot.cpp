@@ -10,6 +10,7 @@
 #include "app/bot/PlayDriver.h"
 #include "app/bot/StepRunner.h"
 #include "app/bot/UiDriver.h"
+#include "boot/AnswerValues.h"
 #include "core/Global.h"
 #include "core/UserMenuData.h"
 #include "engine/core/Engine.h"
@@ -43,21 +44,7 @@ std::string randomText(std::size_t n) {
     return s;
 }
 
-std::optional<std::int64_t> number(const nlohmann::json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return std::nullopt;
-    const auto& v = j[key];
-    if (v.is_number_integer()) return v.get<std::int64_t>();
-    if (v.is_string()) {
-        try {
-            std::size_t used = 0;
-            const std::string s = v.get<std::string>();
-            const long long n = std::stoll(s, &used);
-            if (used == s.size()) return n;
-        } catch (const std::exception&) {
-        }
-    }
-    return std::nullopt;
-}
+std::optional<std::int64_t> number(const nlohmann::json& j, const char* key) { return AnswerValues::int64Of(j, key); }
 
 // Runs the session's steps in order; each wait names its step for the report.
 class Session {

@@ -46,8 +46,10 @@ public:
     engine::GameObject* bgTitleImg = nullptr;
     engine::GameObject* bgTitle1Img = nullptr;
     engine::GameObject* bgTitle2Img = nullptr;
-    std::vector<std::string> list = {"collect", "yesi", "gamefish", "giveway", "item",
-                                     "shop",    "badge", "background", "prop", "fish"};
+    // The remote asset groups the boot keeps up to date, in order.
+    inline static const std::vector<std::string> kAssetGroups = {"collect", "yesi", "gamefish", "giveway", "item",
+                                                                 "shop", "badge", "background", "prop", "fish"};
+    std::vector<std::string> list = kAssetGroups;
 
     // Working state of the run.
     bool localizeLoading = false;

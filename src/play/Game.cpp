@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boot/AnswerValues.h"
 #include "core/Global.h"
 #include "core/Log.h"
 #include "core/UserMenuData.h"
@@ -215,11 +216,9 @@ void Game::postFreeAdCharge() {
     auto handler = [](const std::string& code, const nlohmann::json& answer) {
         if (code.empty()) return;
         if (code == "S0") {
-            UserMenuData::adsCount = answer.value("adscnt", UserMenuData::adsCount);
-            if (auto it = answer.find("medal"); it != answer.end() && it->is_number_integer())
-                UserMenuData::CCoin = it->get<std::int64_t>();
-            else if (it != answer.end() && it->is_string())
-                UserMenuData::CCoin = std::stoll(it->get<std::string>());
+            // Numbers come as text or as JSON numbers; an unreadable one keeps the old value.
+            if (auto n = AnswerValues::int32Of(answer, "adscnt")) UserMenuData::adsCount = *n;
+            if (auto n = AnswerValues::int64Of(answer, "medal")) UserMenuData::CCoin = *n;
             if (instance) {
                 instance->setMedalText(Global::formatN0(UserMenuData::CCoin));
                 instance->link().addLeaderBoard(UserMenuData::CCoin, true);

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/TableReader.h"
 #include "core/UserMenuData.h"
+#include "engine/assets/AssetCatalogue.h"
 #include "engine/assets/TemplateLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
@@ -174,6 +175,13 @@ engine::Routine PlaySession::run() {
         co_return;
     }
 
+    // The asset groups the title keeps up to date (creature and fish strips among them).
+    if (engine::AssetCatalogue* catalogue = WebManager::catalogue()) {
+        std::shared_ptr<engine::CatalogueDownload> groups = catalogue->download(Title::kAssetGroups);
+        while (!groups->isDone()) co_await engine::NextFrame();
+        if (!groups->succeeded()) Log::warn("play session: some asset groups did not download");
+    }
+
     // The play scene's remote templates, held where the lobby keeps them.
     PlayTemplates& keep = PlayTemplates::of(engine());
     PlayTemplates* holder = &keep;
@@ -205,7 +213,7 @@ engine::Routine PlaySession::run() {
         co_return;
     }
     auto op = engine().scenes().loadSceneAsync("Game");
-    co_await engine::WaitUntil([op] { return op->isDone(); });
+    while (!op->isDone()) co_await engine::NextFrame();  // no owning capture in a co_await (see Routine.h)
     if (op->failed()) {
         Global::g_gameScoketManager.disConnect();
         fail("the scene \"Game\" could not be built");

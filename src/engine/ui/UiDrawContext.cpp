@@ -11,7 +11,18 @@ namespace engine {
 TextureHandle* UiDrawContext::image(const std::string& path) const {
     if (path.empty()) return nullptr;
     if (resources_) {
-        if (auto file = resources_->path(path)) return backend_.texture(file->string());
+        std::optional<std::string> packaged;
+        if (packaged_) {
+            auto it = packaged_->find(path);
+            if (it == packaged_->end()) {
+                auto file = resources_->path(path);
+                it = packaged_->emplace(path, file ? std::optional<std::string>(file->string()) : std::nullopt).first;
+            }
+            packaged = it->second;
+        } else if (auto file = resources_->path(path)) {
+            packaged = file->string();
+        }
+        if (packaged) return backend_.texture(*packaged);
         if (remote_ && *remote_)
             if (auto file = (*remote_)(path)) return backend_.texture(file->string());
         return nullptr;

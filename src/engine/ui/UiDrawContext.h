@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -21,9 +22,13 @@ public:
     // it is not there yet.
     using PictureLookup = std::function<std::optional<std::filesystem::path>(const std::string& name)>;
 
+    // Packaged picture files by name (nullopt: not packaged), kept across frames so a frame
+    // never searches the disk for a name it has seen.
+    using PackagedFiles = std::unordered_map<std::string, std::optional<std::string>>;
+
     UiDrawContext(RenderBackend& backend, TextCache& text, const Resources* resources,
-                  const PictureLookup* remote = nullptr)
-        : backend_(backend), text_(text), resources_(resources), remote_(remote) {}
+                  const PictureLookup* remote = nullptr, PackagedFiles* packaged = nullptr)
+        : backend_(backend), text_(text), resources_(resources), remote_(remote), packaged_(packaged) {}
 
     RenderBackend& backend() const { return backend_; }
     TextCache& text() const { return text_; }
@@ -38,6 +43,7 @@ private:
     TextCache& text_;
     const Resources* resources_;
     const PictureLookup* remote_;
+    PackagedFiles* packaged_;
 };
 
 }  // namespace engine

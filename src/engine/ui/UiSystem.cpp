@@ -62,7 +62,7 @@ void UiSystem::render(Engine& engine) { drawFrame(sceneRoots(engine)); }
 
 void UiSystem::drawFrame(const std::vector<GameObject*>& roots) {
     backend_->beginFrame(clearColor);
-    UiDrawContext ctx(*backend_, *textCache_, resources_, &remotePictures);
+    UiDrawContext ctx(*backend_, *textCache_, resources_, &remotePictures, &packagedFiles_);
     const std::optional<ClipRect>* clip = nullptr;
     std::optional<ClipRect> none;
     clip = &none;

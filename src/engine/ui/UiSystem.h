@@ -62,6 +62,7 @@ private:
     std::unique_ptr<TextCache> textCache_;
     std::unique_ptr<Input> input_;
     const Resources* resources_;
+    UiDrawContext::PackagedFiles packagedFiles_;
 };
 
 }  // namespace engine
