@@ -85,8 +85,7 @@ const std::vector<ValueOption>& valueOptions() {
          }},
         {"--user", "ID", "--play: sign-in ID (default: a freshly registered player)",
          [](ClientOptions& o, const char* v) { o.playUser = v; return true; }},
-        {"--password", "P", "--play: password of --user",
-         [](ClientOptions& o, const char* v) { o.playPassword = v; return true; }},
+        // No password on the command line, where every user of the machine could read it.
         {"--password-file", "FILE", "--play: read the password of --user from FILE",
          [](ClientOptions& o, const char* v) { o.playPasswordFile = v; return true; }},
         {"--window-state", "FILE", "rewrite FILE with the scene and the usable widgets' window positions",

@@ -22,8 +22,7 @@ struct ClientOptions {
     std::string firstScene;      // empty = the normal road from the maker's logo
     int playRoom = 0;            // --play: stake of the machine room to open directly; 0 = off
     std::string playUser;        // --play: sign-in ID; empty = register a fresh player
-    std::string playPassword;
-    std::string playPasswordFile;
+    std::string playPasswordFile;  // --play: the password of playUser, first line of this file
     bool playAuto = false;       // --play: dropper and wheel on auto play from the start
     bool playCreature = false;   // --play: show a preview creature (the field's double tap)
 

@@ -34,13 +34,12 @@ bool DevPlay::begin(ClientApp& app) {
     PlaySession::Options so;
     so.room = o.playRoom;
     so.userId = o.playUser;
-    so.password = o.playPassword;
     if (!o.playPasswordFile.empty() && !readFirstLine(o.playPasswordFile, so.password)) {
         std::fprintf(stderr, "brinewick: cannot read the password file %s\n", o.playPasswordFile.c_str());
         return false;
     }
     if (!so.userId.empty() && so.password.empty()) {
-        std::fprintf(stderr, "brinewick: --user needs --password or --password-file\n");
+        std::fprintf(stderr, "brinewick: --user needs --password-file\n");
         return false;
     }
     PlaySession::begin(app.engine(), so);
