@@ -122,7 +122,12 @@ PlayClient::PlayClient(Options options) : options_(options) {
     Global::hooks.quitApplication = [this] { ++quits; };
 
     engine_->addSystem(engine::Audio::create(engine::Audio::Output::Null, &web_->resources()));
-    engine_->addSystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullRenderBackend>(), &web_->resources()));
+    std::unique_ptr<engine::RenderBackend> backend = options_.makeBackend ? options_.makeBackend() : nullptr;
+    const bool drawn = backend != nullptr;
+    if (!backend) backend = std::make_unique<engine::NullRenderBackend>();
+    auto& ui = static_cast<engine::UiSystem&>(
+        engine_->addSystem(std::make_unique<engine::UiSystem>(std::move(backend), &web_->resources())));
+    if (drawn) ui.remotePictures = [web = web_.get()](const std::string& name) { return web->cachedPicture(name); };
     engine::registerUiComponents();
     engine::registerColliderComponents();
     registerPopupComponents();

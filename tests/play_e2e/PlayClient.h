@@ -22,6 +22,7 @@ namespace engine {
 class Engine;
 class Resources;
 class GameObject;
+class RenderBackend;
 }  // namespace engine
 class WebSetup;
 
@@ -34,6 +35,8 @@ struct Options {
     std::int64_t gift = 0;
     std::uint32_t seed = 20240601;
     double dt = 1.0 / 30.0;
+    // The UI's drawing backend; unset (or returning null) draws nothing.
+    std::function<std::unique_ptr<engine::RenderBackend>()> makeBackend;
 };
 
 class PlayClient {

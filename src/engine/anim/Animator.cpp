@@ -36,8 +36,9 @@ void applyProperty(GameObject& o, const std::string& prop, float v) {
         if (auto* f = o.getComponent<Fadeable>()) f->setAlpha(v);
     } else if (prop == "active") o.setActive(v >= 0.5f);
     else {
-        for (auto* a : o.getComponents<Animatable>())
-            if (a->setAnimatedProperty(prop, v)) return;
+        // Straight over the components: this runs for every animated track each frame.
+        for (auto& c : o.components())
+            if (auto* a = dynamic_cast<Animatable*>(c.get()); a && a->setAnimatedProperty(prop, v)) return;
     }
 }
 } // namespace

@@ -39,6 +39,7 @@ class GameObject;
 class Transform;
 class Routine;
 class CloneMap;
+class Widget;
 using RoutineId = unsigned long long;
 
 class Component {
@@ -70,6 +71,9 @@ public:
     virtual void onTriggerExit(GameObject& /*other*/) {}
     virtual void onApplicationFocus(bool /*focused*/) {}
     virtual void onApplicationQuit() {}
+
+    // This component as a widget, or nullptr: a cheap check for the per-frame UI walk.
+    virtual Widget* asWidget() { return nullptr; }
 
     // Named handlers for sendMessage (animation events). Several may share a name.
     void registerHandler(std::string name, std::function<void()> handler);

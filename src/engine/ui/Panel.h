@@ -9,6 +9,7 @@ namespace engine {
 class Panel : public Cloneable<Panel, Widget>, public Fadeable {
 public:
     bool clip = false;
+    Panel* asPanel() override { return this; }
     float alpha() const override { return alpha_; }
     void setAlpha(float a) override { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
 

@@ -1,20 +1,51 @@
 #include "engine/ui/TextCache.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
 
 namespace {
-std::string styleKey(const TextStyle& s) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%d|%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%d|%d|%d|%02x%02x%02x%02x|", s.size,
-                  s.bold ? 1 : 0, s.color.r, s.color.g, s.color.b, s.color.a, s.outlineColor.r, s.outlineColor.g,
-                  s.outlineColor.b, s.outlineColor.a, s.outline, static_cast<int>(s.align), s.wrapWidth,
-                  s.linkColor.r, s.linkColor.g, s.linkColor.b, s.linkColor.a);
-    return buf;
+
+void appendInt(std::string& out, int v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
 }
+
+void appendColor(std::string& out, const Color& c) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (std::uint8_t v : {c.r, c.g, c.b, c.a}) {
+        out.push_back(kDigits[v >> 4]);
+        out.push_back(kDigits[v & 0xf]);
+    }
+}
+
+// "<size>|<bold>|<colour>|<outline colour>|<outline>|<align>|<wrap>|<link colour>|", colours
+// as lower-case rgba hex; built by hand, as every label asks for its text each frame.
+std::string styleKey(const TextStyle& s, std::string_view markup) {
+    std::string out;
+    out.reserve(64 + markup.size());
+    for (int v : {s.size, s.bold ? 1 : 0}) {
+        appendInt(out, v);
+        out.push_back('|');
+    }
+    appendColor(out, s.color);
+    out.push_back('|');
+    appendColor(out, s.outlineColor);
+    out.push_back('|');
+    for (int v : {s.outline, static_cast<int>(s.align), s.wrapWidth}) {
+        appendInt(out, v);
+        out.push_back('|');
+    }
+    appendColor(out, s.linkColor);
+    out.push_back('|');
+    out.append(markup);
+    return out;
+}
+
 }  // namespace
 
 TextCache::~TextCache() {
@@ -23,8 +54,7 @@ TextCache::~TextCache() {
 }
 
 const TextCache::Entry& TextCache::get(std::string_view markup, const TextStyle& style) {
-    std::string key = styleKey(style);
-    key.append(markup);
+    std::string key = styleKey(style, markup);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         Entry e;

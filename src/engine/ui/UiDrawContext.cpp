@@ -1,12 +1,29 @@
 #include "engine/ui/UiDrawContext.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 
 #include "engine/assets/Resources.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Shapes.h"
 
 namespace engine {
+
+namespace {
+
+void appendInt(std::string& out, int v) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void appendHex(std::string& out, std::uint8_t v) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out.push_back(kDigits[v >> 4]);
+    out.push_back(kDigits[v & 0xf]);
+}
+
+}  // namespace
 
 TextureHandle* UiDrawContext::image(const std::string& path) const {
     if (path.empty()) return nullptr;
@@ -31,10 +48,21 @@ TextureHandle* UiDrawContext::image(const std::string& path) const {
 }
 
 TextureHandle* UiDrawContext::panel(int width, int height, const PanelLook& l) const {
-    char key[160];
-    std::snprintf(key, sizeof key, "panel#%dx%d|%02x%02x%02x%02x|%02x%02x%02x%02x|%02x%02x%02x%02x|%d|%d", width,
-                  height, l.top.r, l.top.g, l.top.b, l.top.a, l.bottom.r, l.bottom.g, l.bottom.b, l.bottom.a,
-                  l.border.r, l.border.g, l.border.b, l.border.a, l.borderWidth, l.radius);
+    // "panel#<w>x<h>|<top rgba>|<bottom rgba>|<border rgba>|<border width>|<radius>", colours in
+    // lower-case hex; built by hand into a reused buffer, as this runs many times a frame.
+    std::string& key = panelKey_;
+    key.assign("panel#");
+    appendInt(key, width);
+    key.push_back('x');
+    appendInt(key, height);
+    for (const Color& c : {l.top, l.bottom, l.border}) {
+        key.push_back('|');
+        for (std::uint8_t v : {c.r, c.g, c.b, c.a}) appendHex(key, v);
+    }
+    key.push_back('|');
+    appendInt(key, l.borderWidth);
+    key.push_back('|');
+    appendInt(key, l.radius);
     if (TextureHandle* t = backend_.findTexture(key)) return t;
     SurfacePtr s = makeRoundedRect(width, height, l);
     return s ? backend_.textureFromSurface(key, s.get()) : nullptr;

@@ -44,6 +44,7 @@ private:
     const Resources* resources_;
     const PictureLookup* remote_;
     PackagedFiles* packaged_;
+    mutable std::string panelKey_;  // reused: panel() runs for every shaped widget each frame
 };
 
 }  // namespace engine

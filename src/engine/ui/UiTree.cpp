@@ -24,20 +24,31 @@ ClipRect worldBounds(const Widget& w, const Affine2D& m) {
 void walk(GameObject& obj, DrawState state, long long panelDepth, int& order, std::vector<UiItem>& out) {
     if (!obj.activeSelf() || obj.isPendingDestroy()) return;
     state.world = obj.transform().worldMatrix();
-    for (Panel* p : obj.getComponents<Panel>()) {
-        if (!p->enabled()) continue;
-        state.alpha *= p->alpha();
-        panelDepth += p->depth;
-        if (p->clip) {
-            ClipRect r = worldBounds(*p, state.world);
-            state.clip = state.clip ? state.clip->intersect(r) : r;
-        }
-    }
-    if (state.alpha <= 0) return;  // a fully faded panel hides (and shields) its subtree
+    // One pass over the components: panels fold into the state, the other enabled widgets
+    // are queued and take the final state (panels apply to every widget of their object).
+    const std::size_t first = out.size();
     for (auto& c : obj.components()) {
-        auto* w = dynamic_cast<Widget*>(c.get());
-        if (!w || !w->enabled() || dynamic_cast<Panel*>(w)) continue;
-        out.push_back({w, state, panelDepth, order++});
+        Widget* w = c->asWidget();
+        if (!w || !w->enabled()) continue;
+        if (Panel* p = w->asPanel()) {
+            state.alpha *= p->alpha();
+            panelDepth += p->depth;
+            if (p->clip) {
+                ClipRect r = worldBounds(*p, state.world);
+                state.clip = state.clip ? state.clip->intersect(r) : r;
+            }
+            continue;
+        }
+        out.push_back({w, {}, 0, 0});
+    }
+    if (state.alpha <= 0) {  // a fully faded panel hides (and shields) its subtree
+        out.resize(first);
+        return;
+    }
+    for (std::size_t i = first; i < out.size(); ++i) {
+        out[i].state = state;
+        out[i].panelDepth = panelDepth;
+        out[i].order = order++;
     }
     for (auto& ch : obj.children()) walk(*ch, state, panelDepth, order, out);
 }

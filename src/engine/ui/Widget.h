@@ -14,6 +14,7 @@ namespace engine {
 
 class UiDrawContext;
 class Input;
+class Panel;
 
 // What a widget inherits from its ancestors when drawn.
 struct DrawState {
@@ -49,6 +50,10 @@ public:
     Vec2 worldToLocal(Vec2 world) const;
 
     virtual void draw(UiDrawContext&, const DrawState&) {}
+
+    Widget* asWidget() override { return this; }
+    // This widget as a panel, or nullptr (cheap check for the per-frame UI walk).
+    virtual Panel* asPanel() { return nullptr; }
 
     // Pointer routing (main thread, from Input).
     virtual bool wantsPointer() const { return false; }
