@@ -20,23 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Global::IsValidEmail(text);
     Global::Base64Decode(text);
     // Keep memory flat across runs.
-    Global::gWhIgData.clear();
-    Global::gWhData.clear();
-    Global::gscBoardhData.clear();
-    Global::gscListData.clear();
-    Global::gEventMaster.clear();
-    Global::gCollectReward.clear();
-    Global::girlTbData.clear();
-    Global::localizeData.clear();
-    Global::cycleOpt.clear();
-    Global::eventOpt.clear();
-    Global::evtChgFileInfoOpt.clear();
-    Global::giveways.clear();
-    Global::gInAppData.clear();
-    Global::gItemFishData.clear();
-    Global::gBadgeData.clear();
-    Global::gBGData.clear();
-    Global::gPropData.clear();
+    TableReader::clearTables();
     return 0;
 }
 

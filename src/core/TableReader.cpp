@@ -305,4 +305,26 @@ std::optional<TableReadResult> loadTable(std::string_view name, std::string_view
     return r;
 }
 
+void clearTables() {
+    Global::gWhIgData.clear();
+    Global::gWhData.clear();
+    Global::gscBoardhData.clear();
+    Global::gscListData.clear();
+    Global::gEventMaster.clear();
+    Global::gCollectReward.clear();
+    Global::girlTbData.clear();
+    Global::localizeData.clear();
+    Global::cycleOpt.clear();
+    Global::eventOpt.clear();
+    Global::evtChgFileInfoOpt.clear();
+    Global::beltList.clear();
+    Global::giveways.clear();
+    Global::gInAppData.clear();
+    Global::gItemFishData.clear();
+    Global::gEmoData.clear();
+    Global::gBadgeData.clear();
+    Global::gBGData.clear();
+    Global::gPropData.clear();
+}
+
 }  // namespace TableReader

@@ -58,6 +58,10 @@ const std::vector<std::string>& remoteTableOrder();
 // its Global container. Unknown names return nullopt and change nothing.
 std::optional<TableReadResult> loadTable(std::string_view assetName, std::string_view text);
 
+// Empties every table container. The game loads its tables once per run; tests and tools
+// that load them again clear them first (a second load into a full map keeps nothing).
+void clearTables();
+
 // ---- the column engine, exposed for the packaged tables and for tests ----
 std::vector<std::string_view> splitLines(std::string_view text);
 std::vector<std::string_view> splitColumns(std::string_view line);

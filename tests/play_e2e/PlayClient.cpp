@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/Global.h"
+#include "core/TableReader.h"
 #include "core/UserMenuData.h"
 #include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
@@ -54,21 +55,7 @@ void resetStatics() {
     Global::sameUser_Out = false;
     Global::pingGameTime = 3.f;
     Global::pingGameCount = 0;
-    Global::localizeData.clear();
-    // The tables are filled once per run; a second load into full maps keeps nothing.
-    Global::gWhIgData.clear();
-    Global::gWhData.clear();
-    Global::gscBoardhData.clear();
-    Global::gscListData.clear();
-    Global::gEventMaster.clear();
-    Global::gCollectReward.clear();
-    Global::girlTbData.clear();
-    Global::gInAppData.clear();
-    Global::gItemFishData.clear();
-    Global::gEmoData.clear();
-    Global::gBadgeData.clear();
-    Global::gBGData.clear();
-    Global::gPropData.clear();
+    TableReader::clearTables();  // every client of the run loads the tables again
     Global::gLoginKey.clear();
     Global::gLang = 1;
     WebManager::APIURL.clear();
