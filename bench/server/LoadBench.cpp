@@ -1,10 +1,14 @@
-// Spins per second and answer latency of one in-process server with 50 connections on
-// loopback. Bounded: each connection plays a fixed number of spins, then everything stops.
+// Spins per second and answer latency of one server with 50 connections on loopback.
+// Bounded: each connection plays a fixed number of spins, then everything stops.
+//   bench_server_load [connections] [spins each] [inproc]
+// The clients run in a child process (as real clients would: their threads do not share the
+// server's process); "inproc" keeps them in the server's process instead.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -100,6 +105,22 @@ int main(int argc, char** argv) {
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }
+    const bool inproc = argc > 3 && std::string(argv[3]) == "inproc";
+    pid_t child = inproc ? 0 : ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child > 0) {
+        // The server's process: serve until the clients are done, then stop.
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        srv.stop();
+        std::filesystem::remove_all(dir);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
+    // From here on: the clients (the child has none of the server's threads, only its
+    // ports, ids and envelope key, which it reads and never changes).
     std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
     std::atomic<int> failures{0};
     auto t0 = Clock::now();
@@ -182,6 +203,8 @@ int main(int argc, char** argv) {
     auto wpct = [&](double p) { return wall.empty() ? 0.0 : wall[static_cast<std::size_t>(p * static_cast<double>(wall.size() - 1))]; };
     std::printf("web API: %zu requests from %d clients in %.2f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms; failures %d\n",
                 wall.size(), connections, wsecs, wall.size() / wsecs, wpct(0.5), wpct(0.99), failures.load());
+    std::fflush(stdout);
+    if (!inproc) ::_exit(failures.load() == 0 ? 0 : 1);  // the parent stops the server
     srv.stop();
     std::filesystem::remove_all(dir);
     return failures.load() == 0 ? 0 : 1;

@@ -38,9 +38,13 @@ BENCHMARK(BM_BuildRules)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A filtered run measures only the chosen benchmarks; the return figures take seconds.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i) filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (filtered) return 0;
     for (double rtp : {0.90, 0.95}) {
         server::GameRules rules(tables(), rtp);
         for (int room = 0; room < 4; ++room) {

@@ -110,7 +110,9 @@ bool Server::start(std::string& error) {
     try {
         const std::string dataDir = config_.resolvedDataDir();
         fs::create_directories(dataDir);
-        pool_ = std::make_unique<DatabasePool>(dataDir + "/brinewick.db");
+        // Readers never wait on each other under WAL; enough connections that request threads
+        // rarely queue for one (writers still queue on the pool's write lock).
+        pool_ = std::make_unique<DatabasePool>(dataDir + "/brinewick.db", 64);
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -41,6 +41,14 @@ TEST(Envelope, Base64PaddingIsExact) {
     }
 }
 
+TEST(Envelope, Base64RefusesStrayCharactersAtEitherEndOrInside) {
+    // "QUJDRA==" is "ABCD"; line breaks and spaces are skipped, nothing else is.
+    for (const char* bad : {"QUJDRA==!", "!QUJDRA==", "\tQUJDRA==", "QUJD\tRA==", "QUJDRA=\x80", "QU-DRA=="})
+        EXPECT_FALSE(server::Envelope::base64Decode(bad)) << bad;
+    for (const char* good : {"QUJDRA==", "QUJD\r\nRA==\n", " QUJDRA=="})
+        EXPECT_EQ(server::Envelope::base64Decode(good).value_or("?"), "ABCD") << good;
+}
+
 TEST(PasswordHash, SaltedAndVerifiable) {
     server::PasswordHash h(1000);
     std::string a = h.hash("secret"), b = h.hash("secret");

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -77,24 +79,39 @@ std::string Envelope::base64Encode(std::string_view bytes) {
 }
 
 std::optional<std::string> Envelope::base64Decode(std::string_view text) {
+    // One table look-up per character: 1 = alphabet or padding, 2 = skipped whitespace.
+    static const auto kClass = [] {
+        std::array<unsigned char, 256> t{};
+        for (unsigned char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="))
+            t[c] = 1;
+        t['\r'] = t['\n'] = t[' '] = 2;
+        return t;
+    }();
+    const auto has = [&](char c) { return std::memchr(text.data(), c, text.size()) != nullptr; };
     std::string clean;
-    clean.reserve(text.size());
-    for (char c : text) {
-        if (c == '\r' || c == '\n' || c == ' ') continue;
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '=';
-        if (!ok) return std::nullopt;
-        clean.push_back(c);
+    if (has('\r') || has('\n') || has(' ')) {
+        clean.reserve(text.size());
+        for (char c : text) {
+            const unsigned char k = kClass[static_cast<unsigned char>(c)];
+            if (k == 0) return std::nullopt;
+            if (k == 1) clean.push_back(c);
+        }
+        text = clean;
+    } else if (!text.empty() && (kClass[static_cast<unsigned char>(text.front())] != 1 ||
+                                 kClass[static_cast<unsigned char>(text.back())] != 1)) {
+        return std::nullopt;  // the decoder would trim these ends instead of refusing them
     }
-    if (clean.size() % 4 != 0) return std::nullopt;
-    if (clean.empty()) return std::string();
-    std::string out(clean.size() / 4 * 3, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(clean.data()),
-                            static_cast<int>(clean.size()));
+    // Inside, the decoder itself refuses anything outside the alphabet and '='.
+    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return std::string();
+    std::string out(text.size() / 4 * 3, '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
     if (n < 0) return std::nullopt;
     // EVP_DecodeBlock counts '=' padding as zero bytes.
     std::size_t pad = 0;
-    if (clean.back() == '=') ++pad;
-    if (clean.size() >= 2 && clean[clean.size() - 2] == '=') ++pad;
+    if (text.back() == '=') ++pad;
+    if (text.size() >= 2 && text[text.size() - 2] == '=') ++pad;
     out.resize(static_cast<std::size_t>(n) - pad);
     return out;
 }

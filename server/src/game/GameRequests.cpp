@@ -144,4 +144,16 @@ void GameServer::onClosed(GameConnection& conn, Rng& rng) {
     }
 }
 
+void GameServer::settleInterrupted() {
+    Rng rng(seed_ ^ 0x5E771Eull);
+    for (std::int64_t player : store_.unsettledPlayers()) {
+        store_.settle(player);
+        if (store_.pending(player).rich) {
+            auto [type, number] = rules_.drawRichCard(rng);
+            store_.richCard(player, type, number);
+        }
+        BW_LOG_INFO("player ", player, ": cycle left open by the previous run settled");
+    }
+}
+
 }  // namespace server

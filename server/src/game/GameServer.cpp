@@ -28,6 +28,14 @@ std::int64_t GameServer::nowMs() const {
 }
 
 bool GameServer::start(std::string& error) {
+    // A run that ended without closing its connections (killed, crashed, power lost) left
+    // their cycles open; nobody is connected yet, so they are all settled before anyone asks.
+    try {
+        settleInterrupted();
+    } catch (const std::exception& e) {
+        error = std::string("settling interrupted cycles failed: ") + e.what();
+        return false;
+    }
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK);
     running_ = true;
     for (const HostPort& hp : config_.gameHosts) {

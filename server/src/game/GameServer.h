@@ -55,6 +55,8 @@ private:
     bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng);
     bool requireKey(GameConnection& conn, const std::string& key);
     void onClosed(GameConnection& conn, Rng& rng);
+    // Settles, as a lost link would, every cycle a previous run left open.
+    void settleInterrupted();
 
     const ServerConfig& config_;
     PlayerStore& store_;

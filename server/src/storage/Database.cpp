@@ -34,6 +34,13 @@ Statement& Statement::bindNull(int index) {
 }
 
 bool Statement::step() {
+    // A write outside a Transaction queues on the write lock too: left to SQLite it would
+    // take the file's write lock from under a Transaction's holder, which then sleeps in
+    // the busy handler with every other writer queued behind it.
+    std::unique_lock<std::mutex> lock;
+    if (db_->writeLock() && !db_->holdsWriteLock_ && !sqlite3_stmt_readonly(stmt_) &&
+        sqlite3_get_autocommit(db_->handle()))
+        lock = std::unique_lock<std::mutex>(*db_->writeLock());
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -136,20 +143,27 @@ void Database::migrate() {
 
 Database::Transaction::Transaction(Database& db) : db_(db) {
     if (db_.writeLock_) lock_ = std::unique_lock<std::mutex>(*db_.writeLock_);
-    db_.execScript("BEGIN IMMEDIATE");
+    db_.holdsWriteLock_ = true;
+    try {
+        db_.prepare("BEGIN IMMEDIATE").exec();
+    } catch (...) {
+        db_.holdsWriteLock_ = false;
+        throw;
+    }
 }
 
 Database::Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.execScript("ROLLBACK");
+            db_.prepare("ROLLBACK").exec();
         } catch (...) {
         }
     }
+    db_.holdsWriteLock_ = false;
 }
 
 void Database::Transaction::commit() {
-    db_.execScript("COMMIT");
+    db_.prepare("COMMIT").exec();
     done_ = true;
 }
 

@@ -74,6 +74,7 @@ public:
     std::int64_t lastInsertId() const;
     int changes() const;
     sqlite3* handle() { return db_; }
+    std::mutex* writeLock() const { return writeLock_; }
     [[noreturn]] void fail(const std::string& what) const;
 
     // BEGIN IMMEDIATE ... COMMIT; rolled back when destroyed without commit().
@@ -92,10 +93,12 @@ public:
     };
 
 private:
+    friend class Statement;
     void migrate();
 
     sqlite3* db_ = nullptr;
     std::mutex* writeLock_ = nullptr;
+    bool holdsWriteLock_ = false;  // a Transaction of this connection holds the write lock
     std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
     std::vector<sqlite3_stmt*> raw_;
 };

@@ -7,6 +7,7 @@ DatabasePool::DatabasePool(std::string path, std::size_t capacity)
     // Opening the first connection creates and migrates the schema before anyone else runs.
     idle_.push_back(std::make_unique<Database>(path_, &writeLock_));
     open_ = 1;
+    writer_ = std::make_unique<Database>(path_);
 }
 
 DatabasePool::Lease DatabasePool::lease() {

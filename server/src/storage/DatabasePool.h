@@ -35,11 +35,28 @@ public:
     Lease lease();
     const std::string& path() const { return path_; }
 
+    // The one connection the hot balance writes use, held with the write lock for as long
+    // as the lease lives. Its page cache stays valid between its own transactions (no
+    // other connection writes while it is held), so a write does not re-read its pages.
+    // Never take a lease() while holding it: lease holders may be queued on the lock.
+    class WriteLease {
+    public:
+        WriteLease(std::mutex& lock, Database& db) : lock_(lock), db_(&db) {}
+        Database& operator*() { return *db_; }
+        Database* operator->() { return db_; }
+
+    private:
+        std::unique_lock<std::mutex> lock_;
+        Database* db_;
+    };
+    WriteLease write() { return WriteLease(writeLock_, *writer_); }
+
 private:
     void giveBack(std::unique_ptr<Database> db);
 
     std::string path_;
     std::mutex writeLock_;
+    std::unique_ptr<Database> writer_;  // opened without the lock: its lease holds it
     std::mutex mutex_;
     std::vector<std::unique_ptr<Database>> idle_;
     std::condition_variable returned_;

@@ -205,18 +205,33 @@ std::optional<Player> PlayerStore::get(std::int64_t id) {
 }
 
 void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
-    auto db = pool_.lease();
-    db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+    {
+        auto db = pool_.lease();
+        db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+    }
+    // After the write: a reader that fetched the old key cannot overwrite this entry.
+    std::unique_lock<std::shared_mutex> lock(keyMutex_);
+    keys_[id] = key;
 }
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     if (key.empty()) return false;
+    {
+        // Every game request checks the key: served from memory once read.
+        std::shared_lock<std::shared_mutex> lock(keyMutex_);
+        if (auto it = keys_.find(id); it != keys_.end()) return it->second == key;
+    }
     auto db = pool_.lease();
     Statement& s = db->prepare("SELECT login_key FROM players WHERE id=?");
     s.bind(1, id);
-    bool ok = s.step() && s.columnText(0) == key;
+    if (!s.step()) {
+        s.reset();
+        return false;
+    }
+    std::string stored = s.columnText(0);
     s.reset();
-    return ok;
+    std::unique_lock<std::shared_mutex> lock(keyMutex_);
+    return keys_.try_emplace(id, std::move(stored)).first->second == key;
 }
 
 bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
@@ -391,7 +406,7 @@ Pending PlayerStore::pending(std::int64_t id) {
 
 std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t stake, int belt, std::int64_t gift,
                                                    std::int64_t spin) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     ensurePending(*db, id);
     // A drop whose finish never came is credited before the next one replaces it.
@@ -422,7 +437,7 @@ std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std::int64_t id) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     Pending p = readPending(*db, id);
     if (p.dropBelt < 0) return std::nullopt;
@@ -438,35 +453,57 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std
 }
 
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich) {
-    auto db = pool_.lease();
+    // The hottest write of the server: three statements on the writer connection.
+    auto db = pool_.write();
     Database::Transaction tx(*db);
-    ensurePending(*db, id);
-    const bool owed = readPending(*db, id).rich;
-    db->prepare("UPDATE players SET spin = spin - ?1 WHERE id=?2 AND spin >= ?1").bind(1, cost).bind(2, id).exec();
-    if (db->changes() != 1) return std::nullopt;
-    creditWin(*db, id);  // an untaken win of the last spin is never lost
-    db->prepare("UPDATE pending SET win=?, rich=? WHERE player_id=?").bind(1, win).bind(2, rich ? 1 : 0).bind(3, id).exec();
-    Statement& s = db->prepare("SELECT spin, gift FROM players WHERE id=?");
-    s.bind(1, id);
-    SpinBalances out;
-    if (s.step()) out = SpinBalances{s.columnInt(0), s.columnInt(1), owed};
-    s.reset();
+    const Pending before = readPending(*db, id);  // defaults when the row does not exist yet
+    // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
+    Statement& up = db->prepare(
+        "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
+    up.bind(1, cost).bind(2, before.win).bind(3, id);
+    if (!up.step()) return std::nullopt;  // not enough spin credits
+    SpinBalances out{up.columnInt(0), up.columnInt(1), before.rich};
+    up.reset();
+    db->prepare(
+          "INSERT INTO pending(player_id, win, rich) VALUES (?1, ?2, ?3) ON CONFLICT(player_id) DO UPDATE SET "
+          "win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0")
+        .bind(1, id)
+        .bind(2, win)
+        .bind(3, rich ? 1 : 0)
+        .exec();
     tx.commit();
     return out;
 }
 
 std::int64_t PlayerStore::take(std::int64_t id) {
-    auto db = pool_.lease();
+    {
+        auto db = pool_.lease();
+        // Nothing to credit (the usual case after a losing spin): one read, no write lock.
+        // Only this player's own connection changes its pending win, so the answer is current.
+        Statement& s = db->prepare(
+            "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
+        s.bind(1, id);
+        const bool found = s.step();
+        const std::int64_t gift = found ? s.columnInt(0) : 0;
+        const std::int64_t win = found ? s.columnInt(1) : 0;
+        s.reset();
+        if (win <= 0) return gift;
+    }
+    auto db = pool_.write();
     Database::Transaction tx(*db);
-    ensurePending(*db, id);
-    creditWin(*db, id);
-    std::int64_t gift = readGift(*db, id);
+    Statement& up = db->prepare(
+        "UPDATE players SET gift = gift + COALESCE((SELECT win FROM pending WHERE player_id=?1), 0) WHERE id=?1 "
+        "RETURNING gift");
+    up.bind(1, id);
+    const std::int64_t gift = up.step() ? up.columnInt(0) : 0;
+    up.reset();
+    db->prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
     tx.commit();
     return gift;
 }
 
 PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id, bool right, int card) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     Pending p = readPending(*db, id);
     WupOutcome out;
@@ -484,7 +521,8 @@ PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id, bool right, int c
         std::size_t end = history.find(';', start);
         if (end == std::string::npos) end = history.size();
         if (end > start) {
-            next += ";" + history.substr(start, end - start);
+            next += ';';
+            next.append(history, start, end - start);
             ++kept;
         }
         start = end + 1;
@@ -527,14 +565,14 @@ void insertCard(Database& db, std::int64_t id, int type, int number) {
 }  // namespace
 
 void PlayerStore::addCard(std::int64_t id, int type, int number) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     insertCard(*db, id, type, number);
     tx.commit();
 }
 
 bool PlayerStore::richCard(std::int64_t id, int type, int number) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     db->prepare("UPDATE pending SET rich=0 WHERE player_id=? AND rich=1").bind(1, id).exec();
     if (db->changes() != 1) return false;
@@ -553,7 +591,7 @@ int PlayerStore::collectionCount(std::int64_t id) {
 }
 
 void PlayerStore::settle(std::int64_t id) {
-    auto db = pool_.lease();
+    auto db = pool_.write();
     Database::Transaction tx(*db);
     Pending p = readPending(*db, id);
     if (p.dropBelt >= 0) {
@@ -562,6 +600,15 @@ void PlayerStore::settle(std::int64_t id) {
     }
     if (p.win > 0) creditWin(*db, id);
     tx.commit();
+}
+
+std::vector<std::int64_t> PlayerStore::unsettledPlayers() {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT player_id FROM pending WHERE drop_belt >= 0 OR win > 0 OR rich != 0");
+    std::vector<std::int64_t> ids;
+    while (s.step()) ids.push_back(s.columnInt(0));
+    s.reset();
+    return ids;
 }
 
 }  // namespace server

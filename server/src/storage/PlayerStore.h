@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "storage/DatabasePool.h"
@@ -138,6 +140,8 @@ public:
     int collectionCount(std::int64_t id);
     // Credits any granted drop and any untaken win (a connection ended mid-cycle).
     void settle(std::int64_t id);
+    // Players with a granted drop, an untaken win or an unasked rich card on record.
+    std::vector<std::int64_t> unsettledPlayers();
 
     DatabasePool& pool() { return pool_; }
 
@@ -146,6 +150,9 @@ private:
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;
+    // Login keys already read, kept current by setLoginKey (the only writer of the column).
+    std::shared_mutex keyMutex_;
+    std::unordered_map<std::int64_t, std::string> keys_;
 };
 
 }  // namespace server
