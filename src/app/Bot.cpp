@@ -33,7 +33,7 @@ constexpr double kFormSeconds = 20;
 constexpr double kRoomSeconds = 60;
 constexpr double kQuerySeconds = 20;
 constexpr double kCycleSeconds = 45;   // per wheel cycle asked for, at least kMinPlaySeconds
-constexpr double kMinPlaySeconds = 120;
+constexpr double kMinPlaySeconds = 240;  // a small machine running other work too
 
 // A throwaway account: letters and digits from the system's random source, never shown.
 std::string randomText(std::size_t n) {

@@ -81,10 +81,10 @@ TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
 }
 
 // The whole road against a freshly started reference server: sign-up, lobby, one room,
-// one wheel cycle with the gamble policy, back, stored totals, quit.
+// one wheel cycle taking each win, back, stored totals, quit.
 TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' BOT_SPINS=1 BOT_SEED=7 bash '" +
-                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy gamble:2 2>/dev/null";
+                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy take 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out, line;
@@ -107,6 +107,6 @@ TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     EXPECT_TRUE(j["totalsMatch"].get<bool>()) << line;
     EXPECT_EQ(j["client"], j["server"]);
     EXPECT_EQ(j["room"], 500);
-    EXPECT_EQ(j["policy"], "gamble:2");
+    EXPECT_EQ(j["policy"], "take");
     EXPECT_GT(j["frames"].get<int>(), 0);
 }

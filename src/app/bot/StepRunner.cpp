@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
@@ -17,6 +18,9 @@ StepRunner::StepRunner(engine::Engine& engine, engine::RenderBackend* backend, s
 }
 
 void StepRunner::frame() {
+    // At most one frame per 2 ms: the game's waits run on the wall clock anyway, and a busy
+    // loop would take the processor from the server the bot plays against.
+    std::this_thread::sleep_until(last_ + std::chrono::milliseconds(2));
     const Clock::time_point now = Clock::now();
     const double dt = std::chrono::duration<double>(now - last_).count();
     last_ = now;
