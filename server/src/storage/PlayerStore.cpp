@@ -274,14 +274,16 @@ void PlayerStore::queueMail(std::int64_t id, const std::string& address, const s
         .exec();
 }
 
-int PlayerStore::outboxCount(std::int64_t id) {
+int PlayerStore::countFor(const char* sql, std::int64_t id) {
     auto db = pool_.lease();
-    Statement& s = db->prepare("SELECT COUNT(*) FROM outbox WHERE player_id=?");
+    Statement& s = db->prepare(sql);
     s.bind(1, id);
     int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
     s.reset();
     return n;
 }
+
+int PlayerStore::outboxCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM outbox WHERE player_id=?", id); }
 
 std::string PlayerStore::lastMailBody(std::int64_t id) {
     auto db = pool_.lease();
@@ -377,23 +379,9 @@ void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, s
     db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();
 }
 
-int PlayerStore::giftCount(std::int64_t id) {
-    auto db = pool_.lease();
-    Statement& s = db->prepare("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0");
-    s.bind(1, id);
-    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
-    s.reset();
-    return n;
-}
+int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
 
-int PlayerStore::mailCount(std::int64_t id) {
-    auto db = pool_.lease();
-    Statement& s = db->prepare("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0");
-    s.bind(1, id);
-    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
-    s.reset();
-    return n;
-}
+int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
 void PlayerStore::ensurePending(Database& db, std::int64_t id) {
     db.prepare("INSERT OR IGNORE INTO pending(player_id) VALUES (?)").bind(1, id).exec();
@@ -581,14 +569,7 @@ bool PlayerStore::richCard(std::int64_t id, int type, int number) {
     return true;
 }
 
-int PlayerStore::collectionCount(std::int64_t id) {
-    auto db = pool_.lease();
-    Statement& s = db->prepare("SELECT COALESCE(SUM(count),0) FROM collection WHERE player_id=?");
-    s.bind(1, id);
-    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
-    s.reset();
-    return n;
-}
+int PlayerStore::collectionCount(std::int64_t id) { return countFor("SELECT COALESCE(SUM(count),0) FROM collection WHERE player_id=?", id); }
 
 void PlayerStore::settle(std::int64_t id) {
     auto db = pool_.write();

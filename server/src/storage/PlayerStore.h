@@ -146,6 +146,8 @@ public:
     DatabasePool& pool() { return pool_; }
 
 private:
+    // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
+    int countFor(const char* sql, std::int64_t id);
     void ensurePending(Database& db, std::int64_t id);
 
     DatabasePool& pool_;
