@@ -1,5 +1,6 @@
-// The balance writes of the game link on one thread: what one spin and one take cost in the
-// store, without sockets or scheduling noise. The lock-holding part of the spin throughput.
+// The balance writes of the game link: what one spin and one take cost in the store, without
+// sockets. On one thread each write is a batch of one (the writer thread's hand-off included);
+// with many threads the writes share batches and commits.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -169,6 +169,7 @@ private:
             return d.left();
         });
         steps_.onFrame = nullptr;
+        if (!ok && steps_.failedStep() == "play") steps_.explain(d.describe());
         report_.spins = d.spins;
         report_.wins = d.wins;
         report_.gamblesWon = d.gamblesWon;

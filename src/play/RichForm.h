@@ -56,6 +56,8 @@ public:
                       bool autoPlay);
     void richResut();
     void clickOpenCard();
+    // True while a paying bonus shows its card and waits for the player's tap.
+    bool cardWaiting() const { return cardWaiting_ && !richData.autoPlay; }
     void richResultAni(std::uint8_t cardType, std::uint8_t cardNum);
     void CardClose();
     void hideRichForm();

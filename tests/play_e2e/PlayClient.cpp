@@ -71,8 +71,11 @@ void resetStatics() {
 }  // namespace
 
 PlayClient::PlayClient(Options options) : options_(options) {
-    static const bool tuned = (server::tuneAllocator(), true);  // the server's per-message buffers
-    (void)tuned;
+    static bool tuned = false;  // the server's per-message buffers; once per process
+    if (options_.tuneServerAllocator && !tuned) {
+        server::tuneAllocator();
+        tuned = true;
+    }
     resetStatics();
     server::ServerConfig cfg = testing_server::testConfig((dir_.path / "server").string());
     cfg.catalogueDir = BRINEWICK_CONTENT_DIR "/catalogue";
@@ -120,7 +123,8 @@ PlayClient::PlayClient(Options options) : options_(options) {
     registerPopupComponents();
     GameScene::registerScene(engine_->scenes(), web_->resources());
     engine_->scenes().registerScene("Menu", [](engine::Scene& s) { s.createObject("MenuStub"); });
-    wallStart_ = wallSeconds();
+    paceWall_ = wallSeconds();
+    paceGame_ = now();
 }
 
 PlayClient::~PlayClient() {
@@ -154,10 +158,38 @@ void PlayClient::frame() {
         engine_->runFrame(0);
         return;
     }
-    // Never further ahead of the wall clock than kMaxSpeed allows (bounded wait).
-    const double due = wallStart_ + (now() + options_.dt) / kMaxSpeed;
+    if (options_.holdForPings) holdForPing();
+    // Never faster than maxSpeed since the anchor; more than kPaceSlack behind it, the
+    // anchor moves up instead of the clock racing to catch up.
+    constexpr double kPaceSlack = 0.01;
+    const double speed = options_.maxSpeed;
+    const double wall = wallSeconds();
+    double due = paceWall_ + (now() + options_.dt - paceGame_) / speed;
+    if (due < wall - kPaceSlack) {
+        paceWall_ = wall - options_.dt / speed;
+        paceGame_ = now();
+        due = wall;
+    }
     while (wallSeconds() < due) std::this_thread::sleep_for(std::chrono::microseconds(200));
     engine_->runFrame(options_.dt);
+}
+
+void PlayClient::holdForPing() {
+    if (Global::pingGameCount < 2 || !Global::g_gameScoketManager.isConnected()) {
+        holdTimedOut_ = false;
+        return;
+    }
+    if (holdTimedOut_ || !GameRecv::g_recvData.empty()) return;
+    const double from = wallSeconds();
+    while (GameRecv::g_recvData.empty() && Global::g_gameScoketManager.isConnected()) {
+        if (wallSeconds() - from > kPingHoldSeconds) {
+            holdTimedOut_ = true;  // a dead link: let the watch see it
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ++pingHolds;
+    pingHeldSeconds += wallSeconds() - from;
 }
 
 bool PlayClient::runUntil(const std::function<bool()>& pred, double maxSeconds) {

@@ -4,10 +4,12 @@
 // the play scene, entered through PlaySession exactly as the dev option does.
 //
 // Frames advance the clock by a fixed step; while an HTTP transfer is in flight they run
-// with no time passing, and the clock is never let run more than kMaxSpeed times ahead of
-// the wall clock, so the server's pings keep the link alive: the server checks its ping timer
-// every 100 ms of wall time, which at 20 times speed is 2 s of game time, well inside the
-// client's 6 s silence watch.
+// with no time passing. The clock never runs faster than Options::maxSpeed (by default
+// kMaxSpeed) times the wall clock, measured from the last moment it was on pace, so time
+// lost to a transfer or a slow frame is not made up in a burst. That keeps the server's
+// pings arriving: the server checks its ping timer every 100 ms of wall time, 2 s of game
+// time at 20 times speed, well inside the client's silence watch (the link drops after 6 to
+// 9 s of game time without a message). Faster runs take Options::holdForPings.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,8 @@ class WebSetup;
 
 namespace play_e2e {
 
+inline constexpr double kDefaultSpeed = 20.0;
+
 struct Options {
     int room = 100;
     std::int64_t medals = 5'000'000;
@@ -35,13 +39,25 @@ struct Options {
     std::int64_t gift = 0;
     std::uint32_t seed = 20240601;
     double dt = 1.0 / 30.0;
+    // Most game seconds run per wall second (see above).
+    double maxSpeed = kDefaultSpeed;
+    // When the silence watch has counted two silent periods on a connected link and nothing
+    // waits in the receive queue, the clock waits (up to kPingHoldSeconds of wall time) for
+    // the server's next message, so a late ping at a high speed does not drop the link. A
+    // link that stays silent past the wait still drops as it would.
+    bool holdForPings = false;
+    // The server's allocator settings for its per-message buffers (no trimming of freed
+    // memory); off when the process's resident memory is the figure measured, so the heap
+    // behaves as in the client's own process.
+    bool tuneServerAllocator = true;
     // The UI's drawing backend; unset (or returning null) draws nothing.
     std::function<std::unique_ptr<engine::RenderBackend>()> makeBackend;
 };
 
 class PlayClient {
 public:
-    static constexpr double kMaxSpeed = 20.0;
+    static constexpr double kMaxSpeed = kDefaultSpeed;
+    static constexpr double kPingHoldSeconds = 0.5;
 
     explicit PlayClient(Options options = {});
     ~PlayClient();
@@ -65,6 +81,9 @@ public:
     engine::Engine& eng() { return *engine_; }
     std::int64_t playerId() const { return playerId_; }
     int quits = 0;
+    // Times the clock waited for a late server message (holdForPings), and the wall seconds.
+    int pingHolds = 0;
+    double pingHeldSeconds = 0;
 
 private:
     Options options_;
@@ -74,7 +93,10 @@ private:
     std::unique_ptr<WebSetup> web_;
     std::int64_t playerId_ = 0;
     std::string account_, password_;
-    double wallStart_ = 0;
+    void holdForPing();
+    // The pace's anchor: wall and game time of the last moment the clock was on pace.
+    double paceWall_ = 0, paceGame_ = 0;
+    bool holdTimedOut_ = false;
 };
 
 }  // namespace play_e2e

@@ -35,8 +35,8 @@ public:
     Lease lease();
     const std::string& path() const { return path_; }
 
-    // The one connection the hot balance writes use, held with the write lock for as long
-    // as the lease lives. Its page cache stays valid between its own transactions (no
+    // The one connection the hot balance writes use (the WriteQueue's thread takes it for
+    // each batch), held with the write lock for as long as the lease lives. Its page cache stays valid between its own transactions (no
     // other connection writes while it is held), so a write does not re-read its pages.
     // Never take a lease() while holding it: lease holders may be queued on the lock.
     class WriteLease {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "storage/WriteQueue.h"
+
 namespace server {
 
 namespace {
@@ -77,6 +79,11 @@ void creditWin(Database& db, std::int64_t id) {
 }
 
 }  // namespace
+
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
+    : pool_(pool), newPlayerMedals_(newPlayerMedals), writes_(std::make_unique<WriteQueue>(pool)) {}
+
+PlayerStore::~PlayerStore() = default;
 
 std::optional<std::int64_t> PlayerStore::createAccount(const std::string& account, const std::string& pwdHash,
                                                        const std::string& email, std::int64_t now) {
@@ -253,8 +260,10 @@ void PlayerStore::setPicture(std::int64_t id) {
 }
 
 void PlayerStore::setScene(std::int64_t id, int background, int dayNight) {
-    auto db = pool_.lease();
-    db->prepare("UPDATE players SET background=?, day_night=? WHERE id=?").bind(1, background).bind(2, dayNight).bind(3, id).exec();
+    // Follows a spin on the game link: it joins the writer's batch instead of taking the write lock.
+    writes_->run([&](Database& db) {
+        db.prepare("UPDATE players SET background=?, day_night=? WHERE id=?").bind(1, background).bind(2, dayNight).bind(3, id).exec();
+    });
 }
 
 void PlayerStore::setBalances(std::int64_t id, std::int64_t spin, std::int64_t medal, std::int64_t gift) {
@@ -394,79 +403,75 @@ Pending PlayerStore::pending(std::int64_t id) {
 
 std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t stake, int belt, std::int64_t gift,
                                                    std::int64_t spin) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    ensurePending(*db, id);
-    // A drop whose finish never came is credited before the next one replaces it.
-    db->prepare(
-          "UPDATE players SET gift = gift + (SELECT drop_gift FROM pending WHERE player_id=?1), "
-          "spin = spin + (SELECT drop_spin FROM pending WHERE player_id=?1) WHERE id=?1 AND "
-          "(SELECT drop_belt FROM pending WHERE player_id=?1) >= 0")
-        .bind(1, id)
-        .exec();
-    db->prepare("UPDATE players SET medal = medal - ?1 WHERE id=?2 AND medal >= ?1").bind(1, stake).bind(2, id).exec();
-    if (db->changes() != 1) {
-        db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
-        tx.commit();
-        return std::nullopt;
-    }
-    db->prepare("UPDATE pending SET drop_belt=?, drop_gift=?, drop_spin=? WHERE player_id=?")
-        .bind(1, belt)
-        .bind(2, gift)
-        .bind(3, spin)
-        .bind(4, id)
-        .exec();
-    Statement& s = db->prepare("SELECT medal FROM players WHERE id=?");
-    s.bind(1, id);
-    std::int64_t medal = s.step() ? s.columnInt(0) : 0;
-    s.reset();
-    tx.commit();
-    return medal;
+    return writes_->run([&](Database& db) -> std::optional<std::int64_t> {
+        ensurePending(db, id);
+        // A drop whose finish never came is credited before the next one replaces it.
+        db.prepare(
+              "UPDATE players SET gift = gift + (SELECT drop_gift FROM pending WHERE player_id=?1), "
+              "spin = spin + (SELECT drop_spin FROM pending WHERE player_id=?1) WHERE id=?1 AND "
+              "(SELECT drop_belt FROM pending WHERE player_id=?1) >= 0")
+            .bind(1, id)
+            .exec();
+        Statement& up = db.prepare("UPDATE players SET medal = medal - ?1 WHERE id=?2 AND medal >= ?1 RETURNING medal");
+        up.bind(1, stake).bind(2, id);
+        std::optional<std::int64_t> medal;
+        if (up.step()) medal = up.columnInt(0);
+        up.reset();
+        if (!medal) {
+            // Short of medals: the old drop is settled and no new one is recorded.
+            db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+            return std::nullopt;
+        }
+        db.prepare("UPDATE pending SET drop_belt=?, drop_gift=?, drop_spin=? WHERE player_id=?")
+            .bind(1, belt)
+            .bind(2, gift)
+            .bind(3, spin)
+            .bind(4, id)
+            .exec();
+        return medal;
+    });
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std::int64_t id) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    Pending p = readPending(*db, id);
-    if (p.dropBelt < 0) return std::nullopt;
-    db->prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
-    db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
-    Statement& s = db->prepare("SELECT gift, spin FROM players WHERE id=?");
-    s.bind(1, id);
-    std::pair<std::int64_t, std::int64_t> out{0, 0};
-    if (s.step()) out = {s.columnInt(0), s.columnInt(1)};
-    s.reset();
-    tx.commit();
-    return out;
+    return writes_->run([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        Pending p = readPending(db, id);
+        if (p.dropBelt < 0) return std::nullopt;
+        Statement& up = db.prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=? RETURNING gift, spin");
+        up.bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id);
+        std::pair<std::int64_t, std::int64_t> out{0, 0};
+        if (up.step()) out = {up.columnInt(0), up.columnInt(1)};
+        up.reset();
+        db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+        return out;
+    });
 }
 
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich) {
-    // The hottest write of the server: three statements on the writer connection.
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    const Pending before = readPending(*db, id);  // defaults when the row does not exist yet
-    // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
-    Statement& up = db->prepare(
-        "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
-    up.bind(1, cost).bind(2, before.win).bind(3, id);
-    if (!up.step()) return std::nullopt;  // not enough spin credits
-    SpinBalances out{up.columnInt(0), up.columnInt(1), before.rich};
-    up.reset();
-    db->prepare(
-          "INSERT INTO pending(player_id, win, rich) VALUES (?1, ?2, ?3) ON CONFLICT(player_id) DO UPDATE SET "
-          "win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0")
-        .bind(1, id)
-        .bind(2, win)
-        .bind(3, rich ? 1 : 0)
-        .exec();
-    tx.commit();
-    return out;
+    // The hottest write of the server: three statements in the writer's batch.
+    return writes_->run([&](Database& db) -> std::optional<SpinBalances> {
+        const Pending before = readPending(db, id);  // defaults when the row does not exist yet
+        // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
+        Statement& up = db.prepare(
+            "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
+        up.bind(1, cost).bind(2, before.win).bind(3, id);
+        if (!up.step()) return std::nullopt;  // not enough spin credits: nothing changed
+        SpinBalances out{up.columnInt(0), up.columnInt(1), before.rich};
+        up.reset();
+        db.prepare(
+              "INSERT INTO pending(player_id, win, rich) VALUES (?1, ?2, ?3) ON CONFLICT(player_id) DO UPDATE SET "
+              "win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0")
+            .bind(1, id)
+            .bind(2, win)
+            .bind(3, rich ? 1 : 0)
+            .exec();
+        return out;
+    });
 }
 
 std::int64_t PlayerStore::take(std::int64_t id) {
     {
         auto db = pool_.lease();
-        // Nothing to credit (the usual case after a losing spin): one read, no write lock.
+        // Nothing to credit (the usual case after a losing spin): one read, no write.
         // Only this player's own connection changes its pending win, so the answer is current.
         Statement& s = db->prepare(
             "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
@@ -477,65 +482,63 @@ std::int64_t PlayerStore::take(std::int64_t id) {
         s.reset();
         if (win <= 0) return gift;
     }
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    Statement& up = db->prepare(
-        "UPDATE players SET gift = gift + COALESCE((SELECT win FROM pending WHERE player_id=?1), 0) WHERE id=?1 "
-        "RETURNING gift");
-    up.bind(1, id);
-    const std::int64_t gift = up.step() ? up.columnInt(0) : 0;
-    up.reset();
-    db->prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
-    tx.commit();
-    return gift;
+    return writes_->run([&](Database& db) {
+        Statement& up = db.prepare(
+            "UPDATE players SET gift = gift + COALESCE((SELECT win FROM pending WHERE player_id=?1), 0) WHERE id=?1 "
+            "RETURNING gift");
+        up.bind(1, id);
+        const std::int64_t gift = up.step() ? up.columnInt(0) : 0;
+        up.reset();
+        db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+        return gift;
+    });
 }
 
 PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id, bool right, int card) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    Pending p = readPending(*db, id);
-    WupOutcome out;
-    if (p.win <= 0) return out;
-    out.valid = true;
-    std::int64_t base = p.wupCount == 0 ? p.win : p.wupBase;
-    // The card history shown when the gamble opens: newest first, five cards.
-    Statement& w = db->prepare("SELECT wup FROM players WHERE id=?");
-    w.bind(1, id);
-    std::string history = w.step() ? w.columnText(0) : std::string();
-    w.reset();
-    std::string next = std::to_string(card);
-    int kept = 0;
-    for (std::size_t start = 0; start <= history.size() && kept < 4;) {
-        std::size_t end = history.find(';', start);
-        if (end == std::string::npos) end = history.size();
-        if (end > start) {
-            next += ';';
-            next.append(history, start, end - start);
-            ++kept;
+    return writes_->run([&](Database& db) {
+        Pending p = readPending(db, id);
+        WupOutcome out;
+        if (p.win <= 0) return out;
+        out.valid = true;
+        std::int64_t base = p.wupCount == 0 ? p.win : p.wupBase;
+        // The card history shown when the gamble opens: newest first, five cards.
+        Statement& w = db.prepare("SELECT wup FROM players WHERE id=?");
+        w.bind(1, id);
+        std::string history = w.step() ? w.columnText(0) : std::string();
+        w.reset();
+        std::string next = std::to_string(card);
+        int kept = 0;
+        for (std::size_t start = 0; start <= history.size() && kept < 4;) {
+            std::size_t end = history.find(';', start);
+            if (end == std::string::npos) end = history.size();
+            if (end > start) {
+                next += ';';
+                next.append(history, start, end - start);
+                ++kept;
+            }
+            start = end + 1;
         }
-        start = end + 1;
-    }
-    db->prepare("UPDATE players SET wup=? WHERE id=?").bind(1, next).bind(2, id).exec();
-    if (!right) {
-        db->prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
-        out.win = 0;
-    } else if (p.wupCount + 1 >= 5) {
-        out.win = base * 50;
-        db->prepare("UPDATE pending SET win=?, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, out.win).bind(2, id).exec();
-        creditWin(*db, id);
-        out.taken = true;
-    } else {
-        out.win = p.win * 2;
-        db->prepare("UPDATE pending SET win=?, wup_base=?, wup_count=? WHERE player_id=?")
-            .bind(1, out.win)
-            .bind(2, base)
-            .bind(3, p.wupCount + 1)
-            .bind(4, id)
-            .exec();
-    }
-    out.gift = readGift(*db, id);
-    tx.commit();
-    return out;
+        db.prepare("UPDATE players SET wup=? WHERE id=?").bind(1, next).bind(2, id).exec();
+        if (!right) {
+            db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+            out.win = 0;
+        } else if (p.wupCount + 1 >= 5) {
+            out.win = base * 50;
+            db.prepare("UPDATE pending SET win=?, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, out.win).bind(2, id).exec();
+            creditWin(db, id);
+            out.taken = true;
+        } else {
+            out.win = p.win * 2;
+            db.prepare("UPDATE pending SET win=?, wup_base=?, wup_count=? WHERE player_id=?")
+                .bind(1, out.win)
+                .bind(2, base)
+                .bind(3, p.wupCount + 1)
+                .bind(4, id)
+                .exec();
+        }
+        out.gift = readGift(db, id);
+        return out;
+    });
 }
 
 namespace {
@@ -553,34 +556,29 @@ void insertCard(Database& db, std::int64_t id, int type, int number) {
 }  // namespace
 
 void PlayerStore::addCard(std::int64_t id, int type, int number) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    insertCard(*db, id, type, number);
-    tx.commit();
+    writes_->run([&](Database& db) { insertCard(db, id, type, number); });
 }
 
 bool PlayerStore::richCard(std::int64_t id, int type, int number) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    db->prepare("UPDATE pending SET rich=0 WHERE player_id=? AND rich=1").bind(1, id).exec();
-    if (db->changes() != 1) return false;
-    insertCard(*db, id, type, number);
-    tx.commit();
-    return true;
+    return writes_->run([&](Database& db) {
+        db.prepare("UPDATE pending SET rich=0 WHERE player_id=? AND rich=1").bind(1, id).exec();
+        if (db.changes() != 1) return false;
+        insertCard(db, id, type, number);
+        return true;
+    });
 }
 
 int PlayerStore::collectionCount(std::int64_t id) { return countFor("SELECT COALESCE(SUM(count),0) FROM collection WHERE player_id=?", id); }
 
 void PlayerStore::settle(std::int64_t id) {
-    auto db = pool_.write();
-    Database::Transaction tx(*db);
-    Pending p = readPending(*db, id);
-    if (p.dropBelt >= 0) {
-        db->prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
-        db->prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
-    }
-    if (p.win > 0) creditWin(*db, id);
-    tx.commit();
+    writes_->run([&](Database& db) {
+        Pending p = readPending(db, id);
+        if (p.dropBelt >= 0) {
+            db.prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
+            db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
+        }
+        if (p.win > 0) creditWin(db, id);
+    });
 }
 
 std::vector<std::int64_t> PlayerStore::unsettledPlayers() {

@@ -1,8 +1,11 @@
 #pragma once
-// Players and their balances. Every operation that changes a balance runs in one
-// transaction, so concurrent requests for one player neither lose nor double an update.
+// Players and their balances. Every operation that changes a balance is atomic (its own
+// savepoint in a group-committed transaction on the writer connection, see WriteQueue) and
+// returns only once committed, so concurrent requests for one player neither lose nor
+// double an update, and no answer reports a change that is not stored.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -51,10 +54,14 @@ struct Pending {
 
 enum class JoinResult { OK, TAKEN };
 
+class WriteQueue;
+
 class PlayerStore {
 public:
-    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000)
-        : pool_(pool), newPlayerMedals_(newPlayerMedals) {}
+    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000);
+    ~PlayerStore();
+    PlayerStore(const PlayerStore&) = delete;
+    PlayerStore& operator=(const PlayerStore&) = delete;
 
     // Accounts.
     std::optional<std::int64_t> createAccount(const std::string& account, const std::string& pwdHash,
@@ -144,6 +151,8 @@ public:
     std::vector<std::int64_t> unsettledPlayers();
 
     DatabasePool& pool() { return pool_; }
+    // The group-commit queue the balance writes go through.
+    WriteQueue& writes() { return *writes_; }
 
 private:
     // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
@@ -152,6 +161,7 @@ private:
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;
+    std::unique_ptr<WriteQueue> writes_;
     // Login keys already read, kept current by setLoginKey (the only writer of the column).
     std::shared_mutex keyMutex_;
     std::unordered_map<std::int64_t, std::string> keys_;

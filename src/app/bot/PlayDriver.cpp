@@ -10,6 +10,7 @@
 #include "engine/ui/Label.h"
 #include "net/SocketGameClient.h"
 #include "play/DropperManager.h"
+#include "play/RichForm.h"
 #include "play/WheelPnnel.h"
 
 namespace {
@@ -79,19 +80,46 @@ bool PlayDriver::settled() const {
     return true;
 }
 
+std::string PlayDriver::describe() const {
+    std::string s = leaving_ ? "leaving" : "playing";
+    if (const WheelPnnel* wheel = WheelPnnel::instance) {
+        s += wheel->nowSpinWheel ? "; wheel spinning, reels" : "; wheel idle";
+        if (wheel->nowSpinWheel)
+            for (const auto& w : wheel->wheelDb) s += " " + std::to_string(static_cast<int>(w.wheelSpinType));
+        s += "; stopped " + std::to_string(wheel->sFinishCnt);
+    } else {
+        s += "; no wheel";
+    }
+    if (SocketGameClient::sendWaitTime) s += "; spin request out";
+    if (DropperManager::instance && dropperBase_ >= 0)
+        s += "; field objects " + std::to_string(static_cast<int>(DropperManager::instance->gameObject().childCount()) - dropperBase_);
+    if (const RichForm* rich = RichForm::instance) {
+        s += "; bonus state " + std::to_string(static_cast<int>(rich->richData.richSpinType));
+        if (rich->cardWaiting()) s += ", card waiting";
+    }
+    for (const char* popup : {"W_UPChoiceMssBox", "WUPPopup", "MessageBox", "NetworkPopup"})
+        if (ui_.shownPopup(popup)) s += std::string("; popup ") + popup;
+    s += "; medal " + std::to_string(UserMenuData::CCoin) + ", spin " + std::to_string(UserMenuData::spinCount);
+    return s;
+}
+
 bool PlayDriver::act() {
     if (ui_.shownPopup("NetworkPopup")) return false;  // reconnecting: wait
     if (engine::GameObject* close = ui_.activeObject("InGameTips")) {
         if (engine::GameObject* btn = close->find("Close")) return ui_.tap(*btn);
     }
+    if (RichForm* rich = RichForm::instance; rich && rich->cardWaiting()) {
+        engine::GameObject* card = rich->gameObject().findDeep("Card");
+        return card && ui_.tap(*card);
+    }
     if (ui_.shownPopup("W_UPChoiceMssBox")) return answerChoiceBox();
     if (ui_.shownPopup("WUPPopup")) return playDoubleUp();
     if (ui_.shownPopup("MessageBox")) return handleMessageBox();
 
+    const std::int64_t cost = WheelPnnel::spinCost(UserMenuData::coinDropType);
     if (!leaving_) {
         if (spins >= policy_.spins) leaving_ = true;
         // No medal for a drop and no credit for a spin: nothing more can happen here.
-        const std::int64_t cost = WheelPnnel::spinCost(UserMenuData::coinDropType);
         if (UserMenuData::CCoin < policy_.stake && UserMenuData::spinCount < cost && settledSince_ >= 0 &&
             now() - settledSince_ > 2.0) {
             outOfMedals = true;
@@ -101,6 +129,10 @@ bool PlayDriver::act() {
     if (leaving_) return leaveWhenSettled();
 
     if (now() < nextDrop_ || UserMenuData::CCoin < policy_.stake) return false;
+    // The wheel spins by itself while credit lasts: no medal once the credit in hand covers
+    // the cycles still to play, so the session ends near the cycles asked for.
+    const int remaining = policy_.spins - spins - (spinning_ ? 1 : 0);
+    if (UserMenuData::spinCount >= cost * remaining) return false;
     engine::GameObject* field = ui_.activeObject("PlayField");
     if (!field || !ui_.tap(*field)) return false;
     nextDrop_ = now() + kDropGap;

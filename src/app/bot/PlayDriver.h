@@ -1,8 +1,9 @@
 #pragma once
 // The bot at the machine: each frame it looks at what the play scene shows (the wheel's
 // cycle, the balances, the choice box, the double-up popup) and does at most one thing a
-// player would: tap the field for a medal, answer the choice box by its policy, call BIG or
-// SMALL, go on or take, and finally leave through the exit button once enough cycles ran.
+// player would: tap the field for a medal while the wheel lacks credit for the cycles still
+// to play, answer the choice box by its policy, call BIG or SMALL, go on or take, open a
+// bonus card, and finally leave through the exit button once enough cycles ran.
 
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     const std::optional<BotTotals>& leftWith() const { return leftWith_; }
     // Why the bot gave up here ("" while all is well), e.g. the server was lost for good.
     const std::string& trouble() const { return trouble_; }
+    // What the bot is waiting on, in a few words, for the report of a step that timed out.
+    std::string describe() const;
 
     int spins = 0;
     int wins = 0;

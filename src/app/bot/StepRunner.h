@@ -36,6 +36,8 @@ public:
     bool failed() const { return !failedStep_.empty(); }
     const std::string& failedStep() const { return failedStep_; }
     const std::string& failure() const { return failure_; }
+    // Adds what the failed step was waiting on to its failure text.
+    void explain(const std::string& state) { if (failed()) failure_ += " (" + state + ")"; }
     const FrameStats& frameStats() const { return stats_; }
     double elapsedSeconds() const;
 

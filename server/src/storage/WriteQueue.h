@@ -1,0 +1,104 @@
+#pragma once
+// Group commit for the writer connection. One thread owns it and drains a queue of
+// operations: everything queued while the previous batch ran goes into ONE transaction,
+// each operation inside its own savepoint, and the batch commits once. A caller blocks
+// until the commit that holds its change is done, so no answer reports an unstored change.
+//
+// An operation that throws rolls back to its savepoint alone and its caller gets the
+// exception; its neighbours commit. A failed commit (or a transaction SQLite ended on its
+// own) fails every operation of the batch. Operations must not queue further operations.
+// Checkpoints of the log run on a thread of their own (Checkpointer), not in a commit.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace server {
+
+class Checkpointer;
+class Database;
+class DatabasePool;
+
+class WriteQueue {
+public:
+    // `maxBatch` bounds how many operations share one transaction (and so the wait of the last).
+    explicit WriteQueue(DatabasePool& pool, std::size_t maxBatch = 256);
+    ~WriteQueue();
+    WriteQueue(const WriteQueue&) = delete;
+    WriteQueue& operator=(const WriteQueue&) = delete;
+
+    // Runs `op(Database&)` on the writer connection in the next batch and returns its result
+    // once committed. Rethrows what `op` threw, or the batch's commit error. After stop(),
+    // throws DbError without running `op`.
+    template <class F>
+    auto run(F&& op) -> std::invoke_result_t<F&, Database&> {
+        using R = std::invoke_result_t<F&, Database&>;
+        if constexpr (std::is_void_v<R>) {
+            Job job(&call<F>, erase(op));
+            submit(job);
+        } else {
+            std::optional<R> result;
+            auto body = [&](Database& db) { result.emplace(op(db)); };
+            Job job(&call<decltype(body)>, erase(body));
+            submit(job);
+            return std::move(*result);
+        }
+    }
+
+    // Refuses new operations, runs every one already queued, and ends the thread. Idempotent.
+    void stop();
+
+    struct Stats {
+        std::uint64_t batches = 0;
+        std::uint64_t operations = 0;
+        std::uint64_t failed = 0;  // operations that reported an error to their caller
+    };
+    Stats stats();
+    // Operations waiting for a batch to start (not those of the batch running now).
+    std::size_t queued();
+
+private:
+    struct Job {
+        Job(void (*f)(void*, Database&), void* c) : fn(f), ctx(c) {}
+        void (*fn)(void*, Database&);
+        void* ctx;
+        std::exception_ptr error;
+        bool done = false;
+        std::condition_variable finished;
+    };
+
+    template <class F>
+    static void* erase(F& op) {
+        return const_cast<void*>(static_cast<const void*>(std::addressof(op)));
+    }
+    template <class F>
+    static void call(void* ctx, Database& db) {
+        (*static_cast<std::remove_reference_t<F>*>(ctx))(db);
+    }
+
+    // Queues the job, waits for its batch, rethrows its error.
+    void submit(Job& job);
+    void loop();
+    void runBatch(const std::vector<Job*>& batch);
+
+    DatabasePool& pool_;
+    const std::size_t maxBatch_;
+    std::unique_ptr<Checkpointer> checkpoints_;  // keeps the log's flushes off this thread
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job*> queue_;
+    bool stopping_ = false;
+    Stats stats_;
+    std::thread thread_;
+};
+
+}  // namespace server

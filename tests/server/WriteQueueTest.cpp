@@ -1,0 +1,261 @@
+// The group-committed write path: exact balances under concurrency, savepoint isolation of a
+// failing operation inside a batch, a batch whose transaction vanished fails as a whole,
+// shutdown with operations queued, and cycles left open by a stopped run.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "ServerHarness.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
+
+namespace {
+
+using server::Database;
+using server::DatabasePool;
+using server::DbError;
+using server::PlayerStore;
+using server::WriteQueue;
+
+struct StoreFixture {
+    testing_server::TempDir dir;
+    DatabasePool pool{(dir.path / "store.db").string(), 8};
+    PlayerStore store{pool, 0};
+
+    std::int64_t player(const std::string& name, std::int64_t spin, std::int64_t gift) {
+        auto id = store.createAccount(name, "h", name + "@x.com", 0);
+        EXPECT_TRUE(id);
+        store.setBalances(*id, spin, 0, gift);
+        return *id;
+    }
+};
+
+void addGift(Database& db, std::int64_t id, std::int64_t amount) {
+    db.prepare("UPDATE players SET gift = gift + ? WHERE id=?").bind(1, amount).bind(2, id).exec();
+}
+
+// Polls (bounded) until `n` operations wait behind the one that holds the writer.
+bool waitQueued(WriteQueue& q, std::size_t n) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (q.queued() < n) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Holds the writer thread inside one operation until release(), so the operations queued
+// meanwhile all land in the next batch.
+struct WriterGate {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+    std::thread holder;
+    // `inside` runs on the writer thread once the gate holds it.
+    bool close(WriteQueue& q, std::function<void()> inside = {}) {
+        holder = std::thread([&q, this, inside] {
+            q.run([&](Database&) {
+                entered = true;
+                if (inside) inside();
+                while (!open.load()) std::this_thread::yield();
+            });
+        });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!entered.load())
+            if (std::chrono::steady_clock::now() > deadline) return false;
+        return true;
+    }
+    void release() {
+        open = true;
+        holder.join();
+    }
+};
+
+TEST(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
+    // Spins and takes through the writer's batches, G-Coin conversions through a pooled
+    // connection's own transaction: every change of both paths must be counted once.
+    StoreFixture f;
+    constexpr int kPlayers = 3, kThreads = 12, kRounds = 150;
+    std::vector<std::int64_t> ids;
+    for (int p = 0; p < kPlayers; ++p) ids.push_back(f.player("p" + std::to_string(p), kThreads / kPlayers * kRounds, 0));
+    std::vector<std::atomic<std::int64_t>> won(kPlayers), converted(kPlayers);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const int p = t % kPlayers;
+            for (int i = 0; i < kRounds; ++i) {
+                const std::int64_t win = (t * 7 + i) % 5;  // zero now and then
+                auto left = f.store.spin(ids[p], 1, win, false);
+                ASSERT_TRUE(left);
+                won[p] += win;
+                if (i % 3 == 0) f.store.take(ids[p]);
+                if (i % 4 == 0 && f.store.giftToCredit(ids[p], 1)) ++converted[p];
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (int p = 0; p < kPlayers; ++p) {
+        f.store.settle(ids[p]);
+        auto pl = f.store.get(ids[p]);
+        ASSERT_TRUE(pl);
+        EXPECT_EQ(pl->spin, 0) << "player " << p;
+        EXPECT_EQ(pl->gift, won[p].load() - converted[p].load()) << "player " << p;
+        EXPECT_EQ(pl->medal, converted[p].load()) << "player " << p;
+        EXPECT_EQ(f.store.pending(ids[p]).win, 0);
+    }
+    // A spin short of credits changes nothing, and the store is still usable after it.
+    EXPECT_FALSE(f.store.spin(ids[0], 1, 9, false));
+    EXPECT_EQ(f.store.get(ids[0])->spin, 0);
+    EXPECT_EQ(f.store.writes().stats().failed, 0u);
+}
+
+TEST(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
+    StoreFixture f;
+    const std::int64_t id = f.player("solo", 0, 0);
+    const std::int64_t other = f.player("other", 0, 0);
+    WriteQueue& q = f.store.writes();
+    // Each failure writes first, then fails: its write must vanish, its neighbours' stay.
+    const std::vector<std::function<void(Database&)>> failures = {
+        [&](Database& db) {
+            addGift(db, id, 1000);
+            throw std::runtime_error("rule refused");
+        },
+        [&](Database& db) {
+            addGift(db, id, 1000);
+            // The second account takes a sign-in id already in use: a constraint error.
+            db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+        },
+    };
+    const auto before = q.stats();
+    WriterGate gate;
+    ASSERT_TRUE(gate.close(q));
+    constexpr int kGood = 6;
+    std::atomic<int> ok{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kGood; ++i)
+        callers.emplace_back([&] {
+            q.run([&](Database& db) { addGift(db, id, 1); });
+            ++ok;
+        });
+    std::vector<std::string> errors(failures.size());
+    for (std::size_t i = 0; i < failures.size(); ++i)
+        callers.emplace_back([&, i] {
+            try {
+                q.run(failures[i]);
+            } catch (const std::exception& e) {
+                errors[i] = e.what();
+            }
+        });
+    ASSERT_TRUE(waitQueued(q, kGood + failures.size()));
+    gate.release();
+    for (auto& c : callers) c.join();
+
+    EXPECT_EQ(ok.load(), kGood);
+    EXPECT_EQ(errors[0], "rule refused");
+    EXPECT_NE(errors[1].find("UNIQUE"), std::string::npos) << errors[1];
+    EXPECT_EQ(f.store.get(id)->gift, kGood);
+    EXPECT_EQ(f.store.get(other)->account, "other");
+    const auto after = q.stats();
+    EXPECT_EQ(after.batches - before.batches, 2u);  // the gate's, then all the others at once
+    EXPECT_EQ(after.failed - before.failed, failures.size());
+}
+
+TEST(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
+    // SQLite rolls a whole transaction back on some errors (disk full, I/O); the changes of
+    // operations that already ran are gone then, and none of them may be reported as done.
+    StoreFixture f;
+    const std::int64_t id = f.player("lost", 0, 5);
+    WriteQueue& q = f.store.writes();
+    WriterGate gate;
+    ASSERT_TRUE(gate.close(q));
+    std::atomic<int> failed{0}, succeeded{0};
+    std::vector<std::thread> callers;
+    auto call = [&](std::function<void(Database&)> op) {
+        callers.emplace_back([&, op] {
+            try {
+                q.run(op);
+                ++succeeded;
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        });
+    };
+    call([&](Database& db) { addGift(db, id, 1); });
+    ASSERT_TRUE(waitQueued(q, 1));
+    call([&](Database& db) {
+        db.execScript("ROLLBACK");
+        throw DbError("sqlite step: database or disk is full");
+    });
+    ASSERT_TRUE(waitQueued(q, 2));
+    call([&](Database& db) { addGift(db, id, 1); });
+    ASSERT_TRUE(waitQueued(q, 3));
+    gate.release();
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(succeeded.load(), 0);
+    EXPECT_EQ(failed.load(), 3);
+    EXPECT_EQ(f.store.get(id)->gift, 5);
+    // The writer goes on with the next batch.
+    q.run([&](Database& db) { addGift(db, id, 2); });
+    EXPECT_EQ(f.store.get(id)->gift, 7);
+}
+
+TEST(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
+    StoreFixture f;
+    const std::int64_t id = f.player("s", 0, 0);
+    WriteQueue& q = f.store.writes();
+    constexpr int kQueued = 10;
+    std::atomic<int> answered{0};
+    std::atomic<bool> queuedAll{false};
+    // The operation holding the writer waits until the others are queued, then stops the
+    // queue: they are queued already, so each must still be run and answered.
+    WriterGate gate;
+    ASSERT_TRUE(gate.close(q, [&] {
+        while (!queuedAll.load()) std::this_thread::yield();
+        q.stop();
+    }));
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kQueued; ++i)
+        callers.emplace_back([&] {
+            q.run([&](Database& db) { addGift(db, id, 1); });
+            ++answered;
+        });
+    ASSERT_TRUE(waitQueued(q, kQueued));
+    queuedAll = true;
+    gate.release();
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(answered.load(), kQueued);
+    EXPECT_EQ(f.store.get(id)->gift, kQueued);
+    // Refused, and refused before it runs: nothing changes.
+    EXPECT_THROW(f.store.spin(id, 0, 5, false), DbError);
+    EXPECT_THROW(q.run([&](Database& db) { addGift(db, id, 100); }), DbError);
+    EXPECT_EQ(f.store.get(id)->gift, kQueued);
+}
+
+TEST(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
+    auto dir = std::make_unique<testing_server::TempDir>();
+    auto cfg = testing_server::testConfig(dir->path.string());
+    std::int64_t id = 0;
+    {
+        testing_server::Harness h(cfg);
+        auto [pid, key] = h.signUp("ivy");
+        id = pid;
+        h.srv().store().setBalances(id, 10, 500, 0);
+        ASSERT_TRUE(h.srv().store().spin(id, 1, 40, false));          // untaken win
+        ASSERT_TRUE(h.srv().store().startDrop(id, 100, 2, 7, 3));     // drop without its finish
+    }
+    testing_server::Harness h2(cfg);
+    auto p = h2.srv().store().get(id);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->gift, 40 + 7);
+    EXPECT_EQ(p->spin, 9 + 3);
+    EXPECT_EQ(p->medal, 400);
+    EXPECT_TRUE(h2.srv().store().unsettledPlayers().empty());
+}
+
+}  // namespace
