@@ -262,6 +262,17 @@ void Menu::setLocalaze() {
         {&Menu::collectBtnLabel, "COLLECT"}, {&Menu::exitBtnLabel, "QUIT"},       {&Menu::chatBtnLabel, "SEND_CHAT"},
     };
     for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
+    // The other feature tiles carry a caption of their own in the lobby template.
+    static const std::pair<const char*, const char*> tileCaptions[] = {
+        {"MailBtn", "SMS_LIST_TITLE"},  {"GiftBtn", "GIFT_POP_TITLE"},        {"FriendBtn", "FRIEND_TITLE"},
+        {"ShopBtn", "SHOP_TITLE"},      {"MissionBtn", "TITLE_ACHIVE"},       {"DailyBtn", "LOBBY_DAILY"},
+        {"DailySpinBtn", "LOBBY_DAILY_SPIN"}, {"GivewayBtn", "LOBBY_GIVEWAY"},
+    };
+    for (const auto& [tile, key] : tileCaptions) {
+        engine::GameObject* caption = gameObject().findDeep(tile);
+        if (caption) caption = caption->findChild("Caption");
+        setText(caption ? caption->getComponent<engine::Label>() : nullptr, Global::localize(key));
+    }
 }
 
 void Menu::refreshBalances() {

@@ -45,7 +45,10 @@ const engine::Resources* g_resources = nullptr;
 void GameScene::registerComponents(const engine::Resources& resources) {
     g_resources = &resources;
     if (!engine::Layers::index("BELT")) engine::Layers::add("BELT");
-    registerWheelComponents();
+    // Reel pictures and hit effects read their frame strips like the "Animator" entries below.
+    registerWheelComponents([&resources](std::string_view strip) {
+        return engine::SpriteAnimation::findStrip(&resources, WebManager::catalogue(), strip);
+    });
 
     reg<Game>("Game", [](Game& g, const json& p, engine::TemplateRefs& r) {
         g.day1Img = text(p, "day1Img");

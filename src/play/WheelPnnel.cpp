@@ -601,6 +601,13 @@ void WheelPnnel::clearScore() {
             a->rebind();
             a->play("ScoreLineHide");
         }
+    // Cells of a presentation cut short go back to rest, or they would keep playing the win.
+    for (auto* a : wheelAni)
+        if (a) {
+            a->rebind();
+            a->play("Ani0");
+        }
+    wheelAni.clear();
     if (HitAction::instance)
         for (auto* a : HitAction::instance->hitAnimator)
             if (a) a->gameObject().setActive(false);

@@ -172,6 +172,14 @@ TEST_F(Lobby, ShowsBalancesAndCapsTheCounters) {
     EXPECT_EQ(m.userCreditLabel->text, Global::ConvertDisplayNumber(299));
     EXPECT_EQ(m.userGiftLabel->text, Global::ConvertDisplayNumber(1000));
     EXPECT_EQ(m.picBtnLabel->text, Global::localize("IMAGE_BTN"));
+    for (const char* tile : {"MailBtn", "GiftBtn", "FriendBtn", "ShopBtn", "InvenBtn", "MissionBtn", "DailyBtn",
+                             "DailySpinBtn", "GivewayBtn"}) {
+        engine::GameObject* caption = m.gameObject().findDeep(tile);
+        caption = caption ? caption->findChild("Caption") : nullptr;
+        auto* label = caption ? caption->getComponent<engine::Label>() : nullptr;
+        ASSERT_NE(label, nullptr) << tile;
+        EXPECT_FALSE(label->text.empty()) << tile;
+    }
     // The first counter request comes when the template's starting wait runs out.
     ASSERT_TRUE(runUntil([] { return UserMenuData::smsCount != 0; }));
     EXPECT_EQ(UserMenuData::smsCount, 99);

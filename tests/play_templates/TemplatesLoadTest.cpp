@@ -27,8 +27,11 @@
 #include "play/EventWheel.h"
 #include "play/FishManager.h"
 #include "play/GameScene.h"
+#include "play/HitAction.h"
+#include "play/Reel.h"
 #include "play/RichForm.h"
 #include "play/YesiManager.h"
+#include "play/wheel/WheelComponents.h"
 #include "services/ServiceComponents.h"
 
 namespace fs = std::filesystem;
@@ -72,12 +75,14 @@ struct TemplatesTest : ::testing::Test {
         LobbyScene::registerComponents();
         GameScene::registerComponents(resources);
         // Remote strips straight from the generated catalogue (the game reads its cache).
-        engine::SpriteAnimation::registerComponent([this](std::string_view name) -> std::optional<std::string> {
-            if (auto t = resources.loadText(std::string(name) + ".anim")) return t;
-            auto it = catalogueAssets().find(std::string(name) + ".anim");
-            if (it == catalogueAssets().end()) return std::nullopt;
-            return readFile(it->second);
-        });
+        engine::SpriteAnimation::registerComponent([this](std::string_view name) { return strip(name); });
+    }
+
+    std::optional<std::string> strip(std::string_view name) const {
+        if (auto t = resources.loadText(std::string(name) + ".anim")) return t;
+        auto it = catalogueAssets().find(std::string(name) + ".anim");
+        if (it == catalogueAssets().end()) return std::nullopt;
+        return readFile(it->second);
     }
 
     // A packaged picture by resource path, or a remote one by asset name.
@@ -166,6 +171,60 @@ TEST_F(TemplatesTest, FishTurnEndsThroughItsAnimationEvent) {
     anim->play("Turn", 0.f);
     runFor(1.f);  // the 0.6 s turn's end event makes the fish turn and swim on
     EXPECT_EQ(anim->currentState(), "Swim");
+}
+
+// The frame track of state `name`, or nullptr.
+const engine::AnimatorTrack* frameTrack(const engine::Animator& a, const char* name) {
+    const engine::AnimatorState* s = a.findState(name);
+    if (!s) return nullptr;
+    for (const auto& t : s->tracks)
+        if (t.property == "frame" && !t.keys.empty()) return &t;
+    return nullptr;
+}
+
+TEST_F(TemplatesTest, ReelPicturesAndHitEffectsPlayTheGeneratedStrips) {
+    registerWheelComponents([this](std::string_view name) { return strip(name); });
+
+    engine::GameObject& cell = load("Reel");
+    Reel* reel = cell.getComponent<Reel>();
+    ASSERT_NE(reel, nullptr);
+    ASSERT_EQ(reel->reelObject.size(), 15u);
+    for (std::size_t n = 0; n < reel->reelObject.size(); ++n) {
+        SCOPED_TRACE("picture " + std::to_string(n));
+        auto* a = reel->reelObject[n]->getComponent<engine::Animator>();
+        auto* sprite = reel->reelObject[n]->getComponent<engine::Sprite>();
+        ASSERT_TRUE(a && sprite);
+        EXPECT_EQ(sprite->image, "ReelSprite" + std::to_string(n));
+        const engine::AnimatorTrack* rest = frameTrack(*a, "Ani0");
+        ASSERT_NE(rest, nullptr);
+        EXPECT_EQ(rest->keys.front().value, rest->keys.back().value);  // one held frame
+        EXPECT_EQ(a->states().front().name, "Ani0");                   // the default
+        for (const char* win : {"Ani1", "Ani2", "Ani3", "Ani4"}) {
+            const engine::AnimatorTrack* t = frameTrack(*a, win);
+            ASSERT_NE(t, nullptr) << win;
+            EXPECT_GT(t->keys.size(), 1u) << win;
+            EXPECT_LT(t->keys.back().value, static_cast<float>(sprite->frameCount)) << win;
+            EXPECT_TRUE(a->findState(win)->loop) << win;
+        }
+    }
+
+    engine::GameObject& hits = load("HitAction");
+    HitAction* h = hits.getComponent<HitAction>();
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->hitAnimator.size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        SCOPED_TRACE("hit effect " + std::to_string(k));
+        engine::Animator* a = h->hitAnimator[k];
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->gameObject().name(), "Hit" + std::to_string(k));
+        const engine::AnimatorTrack* t = frameTrack(*a, "HitAction");
+        ASSERT_NE(t, nullptr);
+        EXPECT_GT(t->keys.size(), 1u);
+        const engine::AnimatorState* s = a->findState("HitAction");
+        ASSERT_FALSE(s->events.empty());
+        EXPECT_EQ(s->events.back().handler, "hitActionFinish");
+        EXPECT_EQ(a->states().front().name, "New State");
+    }
 }
 
 struct RecordingWheel : EventWheel {

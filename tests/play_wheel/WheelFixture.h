@@ -171,6 +171,9 @@ protected:
     FakeLinks* links = nullptr;
     WheelPnnel* wheel = nullptr;
 
+    // Frame strips for the reel cells; none by default, so the cells pulse.
+    virtual WheelStrips::Source stripSource() { return {}; }
+
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "bw-wheel-XXXXXX").string();
         soundRoot = ::mkdtemp(pattern.data());
@@ -198,7 +201,7 @@ protected:
         eng->addSystem(std::make_unique<engine::Audio>(std::make_unique<engine::NullAudioBackend>(), sounds.get()));
         engine::registerUiComponents();
         registerPopupComponents();
-        registerWheelComponents();
+        registerWheelComponents(stripSource());
 
         // The reel cells come from the remote "Reel" template, as the lobby loads it.
         std::ifstream in(BRINEWICK_SOURCE_DIR "/content/templates/Reel.json");

@@ -5,7 +5,8 @@
 
 namespace engine {
 class Animator;
-}
+struct StripAnimation;
+}  // namespace engine
 
 namespace WheelAnimations {
 
@@ -18,6 +19,16 @@ void ensureLineStates(engine::Animator& a);
 void ensureBoardStates(engine::Animator& a);
 // "HitAction" on a hit effect (hides its object at the end).
 void ensureHitStates(engine::Animator& a);
+
+// A reel picture driven by its frame strip: "Ani0" (the default) holds the strip's rest frame
+// and "Ani1".."Ani4" step through their frames; a state the strip lacks (or every state, when
+// `strip` is nullptr) falls back to the scale pulse of ensureReelStates. Sets the frame count
+// of the Sprite on the animator's object.
+void bindReelStrip(engine::Animator& a, const engine::StripAnimation* strip);
+// A hit effect driven by its frame strip: "New State" (the default) holds the first frame and
+// "HitAction" plays the strip once, then calls "hitActionFinish" (HitItem hides the effect).
+// Without the strip's "HitAction" state, ensureHitStates.
+void bindHitStrip(engine::Animator& a, const engine::StripAnimation* strip);
 // "windropcoin" on the double-up coin rain (ends with "finishDropCoinAni").
 void ensureCoinRainStates(engine::Animator& a);
 

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "core/Log.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TemplateFields.h"
@@ -21,6 +23,7 @@
 #include "play/WheelPnnel.h"
 #include "play/wheel/WUPEvent.h"
 #include "play/wheel/WheelAnimations.h"
+#include "play/wheel/WheelStrips.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ using namespace engine::fields;
 
 }  // namespace
 
-void registerWheelComponents() {
+void registerWheelComponents(WheelStrips::Source strips) {
     reg<WheelPnnel>("WheelPnnel", [](WheelPnnel& w, const json& p, engine::TemplateRefs& r) {
         linkSlots(r, p, "lineObj", w.lineObj);
         linkSlots(r, p, "weelParent", w.weelParent);
@@ -75,8 +78,12 @@ void registerWheelComponents() {
         link(r, p, "playBtnObj", w.playBtnObj);
     });
     reg<WUPEvent>("WUPEvent", [](WUPEvent&, const json&, engine::TemplateRefs&) {});
-    engine::ComponentRegistry::add("WheelAnimator", [](engine::GameObject& go, const json& p, engine::TemplateRefs&) {
-        const std::string kind = p.value("kind", "");
+    // Strips are parsed once per registration and shared by every reel cell and hit effect.
+    auto shared = std::make_shared<WheelStrips>(std::move(strips));
+    engine::ComponentRegistry::add("WheelAnimator", [shared](engine::GameObject& go, const json& p,
+                                                             engine::TemplateRefs&) {
+        const std::string kind = text(p, "kind");
+        const std::string stripName = text(p, "strip");
         void (*make)(engine::Animator&) = kind == "reel"       ? &WheelAnimations::ensureReelStates
                                           : kind == "line"     ? &WheelAnimations::ensureLineStates
                                           : kind == "board"    ? &WheelAnimations::ensureBoardStates
@@ -85,7 +92,11 @@ void registerWheelComponents() {
                                                                : nullptr;
         if (!make) throw std::runtime_error("WheelAnimator: unknown kind \"" + kind + "\"");
         auto& a = go.addComponent<engine::Animator>();
-        make(a);
+        const engine::StripAnimation* strip = stripName.empty() ? nullptr : shared->find(stripName);
+        if (!stripName.empty() && !strip) Log::debug("WheelAnimator: no strip \"", stripName, "\", plain animation");
+        if (kind == "reel") WheelAnimations::bindReelStrip(a, strip);
+        else if (kind == "hit") WheelAnimations::bindHitStrip(a, strip);
+        else make(a);
         return static_cast<engine::Component*>(&a);
     });
 }
