@@ -218,4 +218,22 @@ TEST_F(AssetCatalogueTest, TemplatesImagesAndOwnerTokens) {
     EXPECT_EQ(ownedCalls, 0);
 }
 
+// A template's frame strips come into the cache before it is built, whatever group they are
+// in; a strip the catalogue lacks does not hold the template back.
+TEST_F(AssetCatalogueTest, TemplateStripsAreCachedBeforeTheBuild) {
+    add({"play", "Spin.anim", "play/Spin.anim.json", R"({"frameWidth":8,"frameHeight":8,"frames":2})", ""});
+    add({"ui", "Spinner", "ui/Spinner.json",
+         R"({"name":"Spinner","components":[{"type":"X","strip":"Spin"}],"children":[{"name":"a","components":[{"strip":"Spin"},{"strip":"Gone"}]}]})",
+         ""});
+    srv.start();
+    auto cat = makeCatalogue();
+    std::optional<bool> stripCachedAtBuild;
+    cat->loadTemplate("Spinner", [&](engine::TemplateBuild) {
+        stripCachedAtBuild = cat->isCached(*cat->find("Spin.anim"));
+    });
+    ASSERT_TRUE(pumpUntil(http, [&] { return stripCachedAtBuild.has_value(); }));
+    EXPECT_TRUE(*stripCachedAtBuild);
+    EXPECT_EQ(cat->filesFetched(), 2u);  // the template and its one strip, fetched once
+}
+
 } // namespace

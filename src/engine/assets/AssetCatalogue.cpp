@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -391,13 +392,47 @@ void AssetCatalogue::loadImage(std::string name, std::function<void(std::optiona
     }, std::move(owner));
 }
 
+namespace {
+
+// Every "strip" value of a template text: the frame strips its animators read while built.
+void collectStrips(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "strip" && it->is_string()) out.push_back(it->get<std::string>());
+            else collectStrips(*it, out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& e : j) collectStrips(e, out);
+    }
+}
+
+}  // namespace
+
 void AssetCatalogue::loadTemplate(std::string name, std::function<void(TemplateBuild)> done,
                                   std::weak_ptr<const void> owner) {
-    loadBytes(std::move(name), [done = std::move(done)](std::optional<std::string> bytes) {
+    const bool bound = hasOwner(owner);
+    loadBytes(std::move(name), [this, bound, owner, done = std::move(done)](std::optional<std::string> bytes) {
         if (!done) return;
         if (!bytes) return done(TemplateBuild{});
-        done(TemplateLoader::buildFromText(*bytes));
-    }, std::move(owner));
+        // The strip descriptions its animators name come into the cache first, so a template
+        // whose catalogue group was never downloaded still animates from its strips.
+        std::vector<const CatalogueAsset*> missing;
+        std::vector<std::string> strips;
+        collectStrips(nlohmann::json::parse(*bytes, nullptr, false), strips);
+        for (const std::string& strip : strips)
+            if (const CatalogueAsset* asset = find(strip + ".anim"); asset && !isCached(*asset) &&
+                                                                     std::find(missing.begin(), missing.end(), asset) == missing.end())
+                missing.push_back(asset);
+        if (missing.empty()) return done(TemplateLoader::buildFromText(*bytes));
+        auto text = std::make_shared<std::string>(std::move(*bytes));
+        auto left = std::make_shared<std::size_t>(missing.size());
+        for (const CatalogueAsset* asset : missing)
+            ensureCached(*asset, [bound, owner, text, left, done](bool) {
+                // A strip that cannot be fetched leaves its animator on the plain fallback.
+                if (--*left != 0 || (bound && owner.expired())) return;
+                done(TemplateLoader::buildFromText(*text));
+            });
+    }, owner);
 }
 
 } // namespace engine
