@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <thread>
 
 #include "ServerHarness.h"
@@ -163,6 +165,28 @@ TEST(Lobby, DailyAdsFreeChargeAndConversionRules) {
     auto c = h.post("GiftToCredit.php", conv);
     ASSERT_EQ(code(c), "S0");
     EXPECT_EQ((*c)["gift"], "300");
+}
+
+// The aquarium answer keys the background table: the first background until the player
+// has one in use (never the play scene's background setting, which is not a table key).
+TEST(Lobby, AquariumBackgroundIsATableKey) {
+    Harness h;
+    auto [id, key] = h.signUp("hana");
+    json keys = {{"uniqid", std::to_string(id)}, {"loginkey", key}};
+    h.srv().store().setScene(id, 0, 1);
+    auto first = h.post("GetItemUseInfo.php", keys);
+    ASSERT_EQ(code(first), "S0");
+    EXPECT_EQ((*first)["bgix"], "1");
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((h.dir->path / "brinewick.db").string().c_str(), &db), SQLITE_OK);
+    const std::string sql = "INSERT INTO items_owned(player_id, kind, item_key, in_use) VALUES(" + std::to_string(id) +
+                            ", 'bg', 3, 1)";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    auto chosen = h.post("GetItemUseInfo.php", keys);
+    ASSERT_EQ(code(chosen), "S0");
+    EXPECT_EQ((*chosen)["bgix"], "3");
 }
 
 TEST(Lobby, ConcurrentRequestsForOnePlayerLoseNoUpdate) {

@@ -283,8 +283,14 @@ json WebApi::itemUseInfo(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!signedIn(req, id, answer)) return answer;
-    auto p = store_.get(id);
-    return json{{"code", "S0"}, {"bgix", num(p ? p->background : 0)}, {"fish", json::array()}, {"prop", json::array()}};
+    // "bgix" keys the background table; until a player picks one, the aquarium shows the
+    // table's first background (the play scene's background is a different setting).
+    constexpr int kDefaultAquariumBackground = 1;
+    const int bg = store_.aquariumBackground(id);
+    return json{{"code", "S0"},
+                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
+                {"fish", json::array()},
+                {"prop", json::array()}};
 }
 
 json WebApi::dailyReward(const json& req) {
