@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
@@ -218,6 +219,13 @@ bool Server::start(std::string& error) {
     std::string base = webUrl();
     api_->setBaseUrl(base, base.substr(0, base.size() - std::string("Brinewick/").size()) + "img/");
     httpThread_ = std::thread([this] { http_->listen_after_bind(); });
+    // The listener only honours stop() once it runs: a stop right after start would
+    // otherwise leave its thread in accept() for ever.
+    for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!http_->is_running()) {
+        error = "the web listener did not start";
+        return false;
+    }
     if (config_.seedDemo) seedDemoAccounts();
     BW_LOG_INFO("brinewick-server: web ", webUrl(), ", ", game_->endpoints().size(), " game listeners, tables ", tablesDir);
     return true;
