@@ -92,7 +92,7 @@ std::string jsonText(const json& obj, const char* key) {
 }
 
 WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock)
-    : config_(config), store_(store), hasher_(hasher), clock_(std::move(clock)) {
+    : config_(config), store_(store), hasher_(hasher), clock_(std::move(clock)), lobby_{config, store, *this} {
     struct Entry {
         const char* name;
         json (WebApi::*fn)(const json&);
@@ -108,6 +108,9 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         {"SetAchievList.php", &WebApi::setAchievList}, {"GiftToCredit.php", &WebApi::giftToCredit},
     };
     for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
+    features_ = makeLobbyFeatures(lobby_);
+    for (auto& feature : features_)
+        for (LobbyFeature::Route& route : feature->routes()) handlers_[route.endpoint] = std::move(route.handler);
 }
 
 json WebApi::call(const std::string& endpoint, const json& request) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "config/ServerConfig.h"
+#include "lobby/LobbyFeature.h"
 
 namespace server {
 
@@ -41,11 +42,15 @@ public:
     nlohmann::json upload(const nlohmann::json& request, const std::string& jpeg);
     std::string picturePath(std::int64_t id) const;
 
+    // Shared by every endpoint, lobby features included.
+    // True with `id` set when the request's id and "loginkey" name a signed-in player;
+    // otherwise false with `answer` set to "ES".
+    bool signedIn(const nlohmann::json& req, std::int64_t& id, nlohmann::json& answer, const char* idKey = "uniqid");
+    std::int64_t now() const { return clock_(); }
+    std::string today() const;  // UTC day of now(), "YYYY-MM-DD"
+
 private:
     using Handler = std::function<nlohmann::json(const nlohmann::json&)>;
-    // The signed-in player of a request, or nullopt after filling `answer` with "ES".
-    bool signedIn(const nlohmann::json& req, std::int64_t& id, nlohmann::json& answer, const char* idKey = "uniqid");
-    std::string today() const;
 
     nlohmann::json serverInfo(const nlohmann::json& req);
     nlohmann::json login(const nlohmann::json& req);
@@ -72,6 +77,8 @@ private:
     std::string webUrl_;
     std::string imgUrl_;
     std::map<std::string, Handler> handlers_;
+    LobbyContext lobby_;
+    std::vector<std::unique_ptr<LobbyFeature>> features_;
     // Sign-ins waiting for their "GetUserInfo.php": player -> expiry (unix seconds).
     std::mutex grantMutex_;
     std::map<std::int64_t, std::int64_t> grants_;
