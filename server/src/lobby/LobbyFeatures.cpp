@@ -1,9 +1,15 @@
 #include "lobby/LobbyFeature.h"
 
+#include "Server.h"
+#include "lobby/AquariumFeature.h"
+#include "lobby/CollectionFeature.h"
 #include "lobby/DailySpin.h"
 #include "lobby/FreeCredit.h"
+#include "lobby/InventoryFeature.h"
+#include "lobby/ItemTables.h"
 #include "lobby/Missions.h"
 #include "lobby/RewardedAds.h"
+#include "lobby/ShopFeature.h"
 
 namespace server {
 
@@ -14,6 +20,12 @@ std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& conte
     features.push_back(makeFreeCredit(context));
     features.push_back(makeDailySpin(context));
     features.push_back(makeMissions(context));
+    // The economy features share the server's copy of the item tables.
+    auto items = ItemTables::load(defaultTablesDir(context.config));
+    features.push_back(makeShopFeature(context, items));
+    features.push_back(makeInventoryFeature(context, items));
+    features.push_back(makeCollectionFeature(context, items));
+    features.push_back(makeAquariumFeature(context, items));
     return features;
 }
 

@@ -102,21 +102,24 @@ public:
 
     // Lobby rewards. Each returns nullopt when the rule refuses.
     bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
-    // Gift delivery, shared by every feature that pays into the gift box: one unclaimed
-    // gift of `kind` ("gcoin", "ccoin", "spin", "item") from `from` (0: the game). Runs
-    // inside the caller's write (`writes().run`), so it holds together with the rest of it.
-    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
-                            std::int64_t amount, std::int64_t now);
     struct Balances {
         std::int64_t medal;
         std::int64_t gift;
     };
     std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+
+    // Balance steps shared by the lobby features, for operations already running on the
+    // writer (inside writes().run), so a debit and what it pays for commit together.
+    // Takes `amount` G-Coin only when the player holds it; the new G-Coin, nullopt when short.
+    static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
+    // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
+    static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
+    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                            std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
     int mailCount(std::int64_t id);
-    // Key of the aquarium background the player has in use, or 0 when none is chosen.
-    int aquariumBackground(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

@@ -146,7 +146,22 @@ CREATE TABLE gs_scores (
   PRIMARY KEY (board, google_id)
 );
 )SQL",
-        // 2: rewarded adverts (one row per advert served; a watched one holds a pending reward
+        // 2: the economy: when an item was bought and put into the aquarium, a badge still
+        // in its pack (its lifetime starts when it is first worn), and suit claims.
+        R"SQL(
+ALTER TABLE items_owned ADD COLUMN acquired_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN placed_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN pack INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE collect_claims (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  type      INTEGER NOT NULL,
+  reward    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX collect_claims_player ON collect_claims(player_id);
+)SQL",
+        // 3: rewarded adverts (one row per advert served; a watched one holds a pending reward
         // until a reward endpoint uses it), the daily spin's day and the advert spins used,
         // and the collected flag of a completed mission.
         R"SQL(

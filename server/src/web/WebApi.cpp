@@ -103,7 +103,7 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
         {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
         {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
-        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount}, {"GetItemUseInfo.php", &WebApi::itemUseInfo},
+        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
         {"GetDailyReward.php", &WebApi::dailyReward}, {"SetAchievList.php", &WebApi::setAchievList},
         {"GiftToCredit.php", &WebApi::giftToCredit},
     };
@@ -284,20 +284,6 @@ json WebApi::smsGiftCount(const json& req) {
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
                 {"givewaywait", "0"}};
-}
-
-json WebApi::itemUseInfo(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    // "bgix" keys the background table; until a player picks one, the aquarium shows the
-    // table's first background (the play scene's background is a different setting).
-    constexpr int kDefaultAquariumBackground = 1;
-    const int bg = store_.aquariumBackground(id);
-    return json{{"code", "S0"},
-                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
-                {"fish", json::array()},
-                {"prop", json::array()}};
 }
 
 json WebApi::dailyReward(const json& req) {
