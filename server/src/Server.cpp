@@ -188,6 +188,16 @@ bool Server::start(std::string& error) {
         std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         res.set_content(body, "image/jpeg");
     });
+    // The page the settings' music credit links to.
+    http_->Get("/music", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(
+            "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Brinewick music</title></head>"
+            "<body style=\"background:#0b2a5a;color:#fff;font-family:sans-serif;padding:2em\">"
+            "<h1>Brinewick lobby music</h1><p><b>Brass Lagoon</b> (32 s loop), performed by the Brinewick Sound Team.</p>"
+            "<p>Every sound of the game is synthesised from code by the game's own tools; you may listen to it "
+            "wherever the game runs.</p></body></html>",
+            "text/html; charset=utf-8");
+    });
     http_->Get("/catalogue/manifest.json", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(catalogue_->manifestJson(), "application/json");
     });

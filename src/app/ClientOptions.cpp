@@ -83,6 +83,13 @@ const std::vector<ValueOption>& valueOptions() {
              o.playRoom = room;
              return true;
          }},
+        {"--shot-when", "win|choice|gamble|creature", "--play: take --screenshot when this first shows, then exit",
+         [](ClientOptions& o, const char* v) {
+             const std::string w = v;
+             if (w != "win" && w != "choice" && w != "gamble" && w != "creature") return false;
+             o.shotWhen = w;
+             return true;
+         }},
         {"--user", "ID", "--play: sign-in ID (default: a freshly registered player)",
          [](ClientOptions& o, const char* v) { o.playUser = v; return true; }},
         // No password on the command line, where every user of the machine could read it.

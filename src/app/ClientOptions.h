@@ -25,6 +25,10 @@ struct ClientOptions {
     std::string playPasswordFile;  // --play: the password of playUser, first line of this file
     bool playAuto = false;       // --play: dropper and wheel on auto play from the start
     bool playCreature = false;   // --play: show a preview creature (the field's double tap)
+    // --play: take the --screenshot when this first shows ("win", "choice", "gamble",
+    // "creature"), a moment later, and exit; --frames stays the limit. "choice" and "gamble"
+    // keep the wheel off auto play so wins are offered; "gamble" calls once.
+    std::string shotWhen;
 
     // --bot: a headless player drives the client through boot, lobby and one room.
     bool bot = false;

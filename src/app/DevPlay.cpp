@@ -9,11 +9,17 @@
 #include "engine/core/Engine.h"
 #include "core/UserMenuData.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/scene/GameObject.h"
 #include "engine/ui/UiSystem.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
 #include "play/PlaySession.h"
+#include "lobby/MenuForm.h"
+#include "lobby/PopupManager.h"
+#include "play/W_UPChoiceMssBox.h"
+#include "play/WUPPopup.h"
 #include "play/WheelPnnel.h"
+#include "play/YesiManager.h"
 
 namespace {
 
@@ -26,6 +32,47 @@ bool readFirstLine(const std::string& path, std::string& out) {
     while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return true;
 }
+
+bool popupShown(const char* name) {
+    PopupManager* pm = PopupManager::instance();
+    engine::GameObject* go = pm ? pm->getPopup(name) : nullptr;
+    return go && go->activeInHierarchy();
+}
+
+// Whether the moment `--shot-when` waits for is on screen; the gamble steps it along (OK in
+// the choice box, then one BIG call) and reports the popup once the card is dealt.
+bool shotMoment(const std::string& when) {
+    if (when == "win") return WheelPnnel::instance && WheelPnnel::instance->presenting() &&
+                              WheelPnnel::instance->wheelResult.resultScore > 0;
+    if (when == "choice") return popupShown("W_UPChoiceMssBox");
+    if (when == "creature") {
+        // The running preview is a child of the manager; plankton shows its swarm (children)
+        // only after its opening wait.
+        if (!YesiManager::instance || !YesiManager::instance->isRunning()) return false;
+        for (const auto& preview : YesiManager::instance->gameObject().children())
+            for (const auto& part : preview->children())
+                if (part->activeInHierarchy()) return true;
+        return false;
+    }
+    if (when == "gamble") {
+        if (popupShown("W_UPChoiceMssBox")) {
+            PopupManager* pm = PopupManager::instance();
+            if (auto* box = pm->getPopup("W_UPChoiceMssBox")->getComponent<W_UPChoiceMssBox>()) box->okClick();
+            return false;
+        }
+        WUPPopup* wup = WUPPopup::find(true);
+        if (!wup) return false;
+        if (wup->countBet == 1 && !wup->bigsmallCheck) {
+            wup->onClickBIG();
+            return false;
+        }
+        return wup->countBet > 1 || wup->winGiftMoney == 0;
+    }
+    return false;
+}
+
+// Frames between the moment and its picture: lines drawn and cells lit, a card turned over.
+int shotDelay(const std::string& when) { return when == "creature" ? 120 : when == "gamble" ? 40 : 30; }
 
 } // namespace
 
@@ -53,6 +100,8 @@ int DevPlay::run(ClientApp& app) {
     const ClientOptions& o = app.options();
     bool announced = false;
     int counted = 0;
+    int shotIn = -1;    // frames until the --shot-when picture; -1 = not yet seen
+    bool shot = false;  // that picture was requested (it is written by the next frame)
     auto next = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (session->state() == PlaySession::State::Failed) {
@@ -64,9 +113,12 @@ int DevPlay::run(ClientApp& app) {
             std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
             std::fflush(stdout);
             announced = true;
-            if (o.playAuto) {
+            const bool offerWins = o.shotWhen == "choice" || o.shotWhen == "gamble";
+            if (o.playAuto || offerWins) {
                 if (DropperManager::instance) DropperManager::instance->startAutoPlay();
-                if (WheelPnnel::instance) WheelPnnel::instance->startAutoPlay();
+                if (WheelPnnel::instance && !offerWins) WheelPnnel::instance->startAutoPlay();
+                // Starting auto play slides the side menu; leave it in, as after a player's taps.
+                if (MenuForm::instance && MenuForm::instance->btnOpen) MenuForm::instance->clickOpenMenu();
             }
             if (o.playCreature && Game::instance) {
                 // The field's double tap.
@@ -75,11 +127,24 @@ int DevPlay::run(ClientApp& app) {
             }
         }
         // The wheel's auto play turns itself off when the credit runs short.
-        if (inGame && o.playAuto && WheelPnnel::instance && !WheelPnnel::instance->autoPlay &&
-            UserMenuData::spinCount >= WheelPnnel::spinCost(UserMenuData::coinDropType))
+        if (inGame && o.playAuto && o.shotWhen != "choice" && o.shotWhen != "gamble" && WheelPnnel::instance &&
+            !WheelPnnel::instance->autoPlay &&
+            UserMenuData::spinCount >= WheelPnnel::spinCost(UserMenuData::coinDropType)) {
             WheelPnnel::instance->startAutoPlay();
+            if (MenuForm::instance && MenuForm::instance->btnOpen) MenuForm::instance->clickOpenMenu();
+        }
+        if (inGame && !o.shotWhen.empty()) {
+            if (shotIn < 0 && shotMoment(o.shotWhen)) shotIn = shotDelay(o.shotWhen);
+            if (shotIn == 0 && !o.screenshot.empty()) {
+                app.ui().backend().requestScreenshot(o.screenshot);
+                shot = true;
+            } else if (shotIn < 0 && shot) {
+                break;
+            }
+            if (shotIn >= 0) --shotIn;
+        }
         if (o.frames > 0 && inGame) {
-            if (counted == o.frames - 1 && !o.screenshot.empty()) app.ui().backend().requestScreenshot(o.screenshot);
+            if (counted == o.frames - 1 && !o.screenshot.empty() && o.shotWhen.empty()) app.ui().backend().requestScreenshot(o.screenshot);
             if (counted++ >= o.frames) break;
         }
         // Real pace: one 1/60 s frame per 1/60 s of wall time.

@@ -272,6 +272,8 @@ void Menu::setLocalaze() {
         {"MailBtn", "SMS_LIST_TITLE"},  {"GiftBtn", "GIFT_POP_TITLE"},        {"FriendBtn", "FRIEND_TITLE"},
         {"ShopBtn", "SHOP_TITLE"},      {"MissionBtn", "TITLE_ACHIVE"},       {"DailyBtn", "LOBBY_DAILY"},
         {"DailySpinBtn", "LOBBY_DAILY_SPIN"}, {"GivewayBtn", "LOBBY_GIVEWAY"},
+        {"Room100", "LOBBY_ROOM"},      {"Room500", "LOBBY_ROOM"},            {"Room1000", "LOBBY_ROOM"},
+        {"Room10000", "LOBBY_ROOM"},
     };
     for (const auto& [tile, key] : tileCaptions) {
         engine::GameObject* caption = gameObject().findDeep(tile);

@@ -15,6 +15,7 @@
 #include "lobby/Menu.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SoundManager.h"
+#include "web/WebManager.h"
 
 std::string SettingPopup::musicTeam = "Brinewick Sound Team";
 std::string SettingPopup::musicTitle = "Brass Lagoon";
@@ -73,6 +74,15 @@ void SettingPopup::onEnable() {
     localizeLang();
 }
 
+std::string SettingPopup::serverPage(const std::string& path) {
+    // The web API's origin ("http://host:port") from its base address.
+    const std::string& api = WebManager::APIURL;
+    const std::size_t scheme = api.find("://");
+    if (scheme == std::string::npos) return {};
+    const std::size_t end = api.find('/', scheme + 3);
+    return api.substr(0, end) + path;
+}
+
 void SettingPopup::localizeLang() {
     static const std::pair<engine::Label* SettingPopup::*, const char*> captions[] = {
         {&SettingPopup::titleLabel, "SET_TITLE"},         {&SettingPopup::volumeLabel, "VOLUME"},
@@ -83,7 +93,8 @@ void SettingPopup::localizeLang() {
     };
     for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
     const std::string visit = Global::localize("WEB_VISIT");
-    setText(webLabel, musicPageUrl.empty() ? visit : "[url=" + musicPageUrl + "]" + visit + "[/url]");
+    const std::string page = musicPageUrl.empty() ? serverPage("/music") : musicPageUrl;
+    setText(webLabel, page.empty() ? visit : "[url=" + page + "]" + visit + "[/url]");
 }
 
 void SettingPopup::trigerVolume() {

@@ -20,7 +20,9 @@ public:
     // page address shows the link text without a link.
     static std::string musicTeam;
     static std::string musicTitle;
-    static std::string musicPageUrl;
+    static std::string musicPageUrl;  // empty: the reference server's "/music" page
+    // `path` on the web API's host ("" before the server address is known).
+    static std::string serverPage(const std::string& path);
 
     // Language names in the order of the localised-text table's columns.
     static const std::vector<std::string>& languageNames();

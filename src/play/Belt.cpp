@@ -31,7 +31,12 @@ void Belt::landed(engine::GameObject& other) {
     if (auto* medal = other.getComponent<Medal>(); medal && !medal->claimLanding()) return;
     GameSend::sendMedalDropFinish();
     if (auto* sound = SoundManager::existing()) sound->Play(kSoundChannel, "BetCrash", false);
-    if (scoreText) scoreText->text = nameField(other.name(), 2);
+    if (scoreText) {
+        scoreText->text = nameField(other.name(), 2);
+        engine::Label* label = scoreText;
+        cancelInvoke("clearScore");
+        invoke("clearScore", kScoreSeconds, [label] { label->text.clear(); });
+    }
     if (beltAnimator) {
         beltAnimator->rebind();
         beltAnimator->play("BeltCrash", 0.f);

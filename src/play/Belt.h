@@ -1,7 +1,8 @@
 #pragma once
 // One prize belt of the conveyor (tag "Belt", layer "BELT", named like the BELT_INDEX
 // member). A medal landing on it reports the drop's end to the game server once, shows the
-// amount carried in the medal's name ("Medal;<belt>;<amount>") and plays its crash.
+// amount carried in the medal's name ("Medal;<belt>;<amount>") for a moment and plays its
+// crash.
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,8 @@ public:
     engine::Animator* beltAnimator = nullptr;
     engine::Label* scoreText = nullptr;  // optional
     static constexpr int kSoundChannel = 5;
+    // The amount shown on a hit stays this long, then the belt is blank again.
+    static constexpr float kScoreSeconds = 1.5f;
 
     // Field `index` of a ';'-separated medal name ("" when absent).
     static std::string nameField(std::string_view name, std::size_t index);

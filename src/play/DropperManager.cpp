@@ -1,6 +1,8 @@
 #include "play/DropperManager.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/UserMenuData.h"
 #include "engine/core/Engine.h"
@@ -8,6 +10,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Routine.h"
+#include "engine/anim/TweenManager.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/SoundManager.h"
 #include "net/GameSend.h"
@@ -42,14 +46,32 @@ void DropperManager::turnToggleOff() {
 }
 
 void DropperManager::clickScreenTouch() {
-    if (tooManyMedals()) return;
-    if (!linkUp() || dropTime > 0) return;
+    if (!linkUp()) return;
+    if (tooManyMedals() || dropTime > 0) {
+        tapRefused();
+        return;
+    }
     dropTime = kTouchGuardSeconds;
     if (UserMenuData::CCoin < stake(UserMenuData::coinDropType)) {
         chargeGCoinShop();
         return;
     }
     GameSend::sendMedalDropStart();
+}
+
+void DropperManager::tapRefused() {
+    if (auto* sound = SoundManager::existing()) sound->Play(0, "TapWait", false);
+    if (!dropRing) return;
+    engine::GameObject& ring = dropRing->gameObject();
+    engine().tweens().killAll(ring);
+    ring.transform().setLocalScale(1.35f);
+    engine().tweens().scale(ring, 1.f, 0.25f);
+}
+
+void DropperManager::showRing() {
+    if (!dropRing) return;
+    const float left = dropTime / kTouchGuardSeconds;
+    dropRing->frame = left <= 0 ? 0 : std::min(kRingSteps, static_cast<int>(std::ceil(left * kRingSteps)));
 }
 
 void DropperManager::startAutoPlay() {
@@ -110,6 +132,7 @@ void DropperManager::update() {
         dropTime -= engine().time().smoothDeltaTime();
         if (dropTime < 0) dropTime = 0;
     }
+    showRing();
 }
 
 void DropperManager::onDisable() { autoPlay = false; }
@@ -122,4 +145,5 @@ void DropperManager::remap(const engine::CloneMap& map) {
     medalObjFaps = map.map(medalObjFaps);
     dropperMain = map.map(dropperMain);
     autoToggle = map.map(autoToggle);
+    map.fix(dropRing);
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 
 namespace engine {
+class Sprite;
 class Toggle;
 }
 
@@ -24,6 +25,10 @@ public:
     engine::GameObject* medalObjFaps = nullptr;  // the medal template (kept inactive)
     engine::GameObject* dropperMain = nullptr;   // drop point: medals start at its local position
     engine::Toggle* autoToggle = nullptr;
+    // Ring around the drop point: lit while a tap drops, else the cool-down left
+    // (strip frame 0 ready, 1..kRingSteps the twelfths of the guard still to run).
+    engine::Sprite* dropRing = nullptr;
+    static constexpr int kRingSteps = 12;
     float dropTime = 0;
 
     // Medals per drop on the machine of `type`: 100, 500, 1000, 10000 (100 for anything else).
@@ -46,6 +51,9 @@ public:
 
 private:
     bool linkUp() const;
+    // A tap that the guard or the medals in flight turn away: a soft sound and a ring pulse.
+    void tapRefused();
+    void showRing();
     bool tooManyMedals() const;
     void turnToggleOff();
 };

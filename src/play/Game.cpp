@@ -142,6 +142,13 @@ void Game::update() {
     if (noReConnect) return;
     linkWatch();
     if (m_IsOneClick && engine().time().time() - m_Timer > m_DoubleClickSecond) m_IsOneClick = false;
+    // Every press of the pointer counts towards the double tap, wherever it lands.
+    if (const engine::Input* input = engine::Input::current()) {
+        const unsigned long long presses = input->pressCount();
+        if (presses_ != kNoPresses && presses > presses_)
+            for (unsigned long long i = presses_; i < presses; ++i) onPointerPress();
+        presses_ = presses;
+    }
 }
 
 void Game::linkWatch() {
@@ -340,6 +347,10 @@ void Game::checkInGameInfo() {
     int seen = 0;
     if (auto* platform = engine::Platform::of(engine())) seen = platform->settings().getInt("INGAMETIPS", 0);
     inGameTips->setActive(seen == 0);
+    // The panel's texts in the player's language.
+    for (auto [path, key] : {std::pair{"Text", "INGAME_TIP"}, std::pair{"Close/Text", "OK"}})
+        if (engine::GameObject* o = inGameTips->find(path))
+            if (auto* label = o->getComponent<engine::Label>()) label->text = Global::localize(key);
 }
 
 void Game::inGameTipHide() {

@@ -118,5 +118,7 @@ private:
 
     std::unique_ptr<PlaySceneLink> link_;
     bool reconnecting_ = false;
-    float fadeAlpha_ = 0;  // overlay alpha kept exact (the sprite stores it in a byte)
+    float fadeAlpha_ = 0;
+    static constexpr unsigned long long kNoPresses = ~0ull;
+    unsigned long long presses_ = kNoPresses;  // the input's press count last frame  // overlay alpha kept exact (the sprite stores it in a byte)
 };

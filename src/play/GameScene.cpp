@@ -81,6 +81,7 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         link(r, p, "medalObjFaps", d.medalObjFaps);
         link(r, p, "dropperMain", d.dropperMain);
         link(r, p, "autoToggle", d.autoToggle);
+        link(r, p, "dropRing", d.dropRing);
     });
     reg<MenuForm>("MenuForm", [](MenuForm& f, const json& p, engine::TemplateRefs& r) {
         link(r, p, "buttonBG", f.buttonBG);

@@ -4,10 +4,7 @@
 #include "play/Game.h"
 
 bool PlayFieldTouch::onPointerDown(const engine::PointerEvent&) {
-    if (Game::instance) {
-        if (Game::noReConnect) return true;
-        Game::instance->onPointerPress();
-    }
+    if (Game::instance && Game::noReConnect) return true;
     if (DropperManager::instance) DropperManager::instance->clickScreenTouch();
     return true;
 }

@@ -60,6 +60,7 @@ void WUPPopup::onEnable() {
     setText(lowLabel, Global::localize("WUP_SMALL"));
     setText(wupLabel, Global::localize("WUP_PLAY"));
     setText(getLabel, Global::localize("WUP_TAKE"));
+    setText(ruleLabel, Global::localize("WUP_RULE"));
     if (cardBackImg) cardBackImg->image = cardBackImage();
     setActive(betBtnObj, true);
     setActive(playBtnObj, false);
@@ -93,6 +94,11 @@ void WUPPopup::call(int bigOrsmall) {
 
 void WUPPopup::resultWUP(int cardIdx, int result_2) {
     if (cardBackImg) cardBackImg->image = cardImage(cardIdx);
+    // The server keeps every dealt card in the history it reports at sign-in, newest first;
+    // the copy here follows it, so the next opening shows the cards dealt since.
+    auto& history = UserMenuData::wupCardNum;
+    for (std::size_t k = history.size() - 1; k > 0; --k) history[k] = history[k - 1];
+    history[0] = cardIdx;
     if (result_2 == 0) {
         if (winLoseLabel) winLoseLabel->style.outlineColor = kLoseOutline;
         setText(winLoseLabel, Global::localize("WUP_LOSE"));
@@ -200,7 +206,7 @@ void WUPPopup::remap(const engine::CloneMap& map) {
     cardBackImg = map.map(cardBackImg);
     for (auto*& s : card5THImg) s = map.map(s);
     winCoinAni = map.map(winCoinAni);
-    for (engine::Label** l : {&giftLabel, &winLabel, &x50Label, &winLoseLabel, &bigLabel, &lowLabel, &wupLabel, &getLabel})
+    for (engine::Label** l : {&giftLabel, &winLabel, &x50Label, &winLoseLabel, &bigLabel, &lowLabel, &wupLabel, &getLabel, &ruleLabel})
         *l = map.map(*l);
     betBtnObj = map.map(betBtnObj);
     playBtnObj = map.map(playBtnObj);

@@ -40,6 +40,7 @@ public:
     engine::Label* lowLabel = nullptr;
     engine::Label* wupLabel = nullptr;
     engine::Label* getLabel = nullptr;
+    engine::Label* ruleLabel = nullptr;        // which cards are BIG and which SMALL
     engine::GameObject* betBtnObj = nullptr;   // BIG + SMALL
     engine::GameObject* playBtnObj = nullptr;  // W-UP + TAKE
 

@@ -16,6 +16,11 @@ void W_UPChoiceMssBox::initWUPBox() {
     if (cancelBtnText) cancelBtnText->text = Global::localize("WUP_TAKE");
 }
 
+void W_UPChoiceMssBox::setWin(std::int64_t win) {
+    if (winText) winText->text = Global::formatText(Global::localize("WUP_CHOICE_WIN"), {Global::formatN0(win)});
+    if (mssText) mssText->text = Global::localize("WUP_CHOICE_MSS");
+}
+
 void W_UPChoiceMssBox::okClick() { press(true); }
 void W_UPChoiceMssBox::cancelClick() { press(false); }
 
@@ -35,4 +40,6 @@ void W_UPChoiceMssBox::press(bool ok) {
 void W_UPChoiceMssBox::remap(const engine::CloneMap& map) {
     okBtnText = map.map(okBtnText);
     cancelBtnText = map.map(cancelBtnText);
+    winText = map.map(winText);
+    mssText = map.map(mssText);
 }

@@ -575,6 +575,7 @@ void WheelPnnel::settle() {
         return;
     }
     choice->initWUPBox();
+    choice->setWin(wheelResult.resultScore);
     choice->onOk.clear();
     choice->onCancel.clear();
     auto life = gameObject().lifetime();

@@ -91,6 +91,8 @@ public:
     void FinishEndScoreAni(int channel);
     void lineScoreAni(int idx);
     void clearScore();
+    // A presentation runs (between wheelEnd and FinishEndScoreAni).
+    bool presenting() const { return presenting_; }
 
     // Cell of reel `reel` at ring position `pos`, or nullptr.
     Reel* cell(int reel, int pos) const;

@@ -90,7 +90,7 @@ TEST_F(WUP, WrongCallLosesAndClosesAfterTwoSeconds) {
     EXPECT_TRUE(noRequest());  // a loss sends no take
 }
 
-TEST_F(WUP, TakeIsSentOnceAndReopeningShowsTheSignInCards) {
+TEST_F(WUP, TakeIsSentOnceAndReopeningShowsTheCardsDealtSince) {
     openWith(80);
     call(true, 12, true);
     seconds(1.05);
@@ -102,10 +102,13 @@ TEST_F(WUP, TakeIsSentOnceAndReopeningShowsTheSignInCards) {
     seconds(1.1);
     EXPECT_FALSE(shown("WUPPopup"));
 
-    // The answers of a closed popup go elsewhere: a take flies from the wheel.
+    // The answers of a closed popup go elsewhere: a take flies from the wheel, and a stray
+    // card is no card of the history.
     answer(GameMessages::WUPResultAnswer{3, 1});
     openWith(90);
-    EXPECT_EQ(popup->card5THImg[0]->image, "c1_x");
+    // The history follows the server's: the card dealt (12) comes first, the sign-in cards after.
+    EXPECT_EQ(popup->card5THImg[0]->image, "c12_x");
+    EXPECT_EQ(popup->card5THImg[1]->image, "c1_x");
     EXPECT_EQ(popup->winLabel->text, "90");
     EXPECT_FALSE(popup->bigsmallCheck);
     EXPECT_EQ(popup->countBet, 1);

@@ -45,7 +45,9 @@ void face(Canvas& c, int suit, int n, float W, float H) {
     ts.fill = col;
     ts.shadow = false;
     Lettering::draw(c, rankText(n), W * 0.2f, H * 0.12f, ts);
-    c.fill(pip(suit, W * 0.2f, H * 0.25f, W * 0.0075f), col);
+    // The corner pip sits clear below the rank, so a J or a Q keeps its tail.
+    const float ps = W * 0.006f;
+    c.fill(pip(suit, W * 0.2f, H * 0.12f + ts.size * 0.55f + 20 * ps + 3, ps), col);
     if (n == 0) {
         c.fill(star(W / 2, H / 2, W * 0.3f, W * 0.13f, 5), goldPaint(H * 0.3f, H * 0.7f));
         c.stroke(star(W / 2, H / 2, W * 0.3f, W * 0.13f, 5), 2.5f, pal::brassDark);

@@ -16,15 +16,22 @@ constexpr float kPi = 3.14159265f;
 std::string cat(const std::string& n) { return "catalogue/yesi/" + n; }
 
 void plankton(AssetWriter& w, int v) {
+    // Drawn at 128 px (shown up to about 80): a crisp outlined body in a soft halo.
     Color cols[3] = {pal::aqua, hex(0xb0ff80), hex(0xffb0f0)};
     std::vector<Canvas> frames;
     for (int f = 0; f < 8; ++f) {
-        Canvas c(40, 40);
-        float k = 0.5f + 0.5f * std::sin(f / 8.f * 2 * kPi);
-        c.glow(circle(20, 20, 6), 10 + 4 * k, withAlpha(cols[v], 0.5f + 0.3f * k));
-        if (v == 1) c.fill(star(20, 20, 9, 4, 6, f * 7.5f), withAlpha(lighten(cols[v], 0.5f), 0.95f));
-        else c.fill(ellipse(20, 20, 7 + v, 5 + k * 2), withAlpha(lighten(cols[v], 0.5f), 0.95f));
-        c.fill(circle(18, 18, 2), pal::white);
+        Canvas c(128, 128);
+        const float k = 0.5f + 0.5f * std::sin(f / 8.f * 2 * kPi), cx = 64, cy = 64;
+        c.glow(circle(cx, cy, 22), 16 + 6 * k, withAlpha(cols[v], 0.35f + 0.2f * k));
+        Shape body = v == 1 ? star(cx, cy, 30, 14, 6, f * 7.5f) : ellipse(cx, cy, 24 + 3 * v, 17 + k * 5);
+        c.piece(body, radial({cx - 8, cy - 8}, 40, {{0, lighten(cols[v], 0.7f)}, {1, cols[v]}}), pal::outline, 3, 0.3f);
+        if (v != 1)
+            for (int i = 0; i < 5; ++i) {  // little cilia around the rim
+                float a = f * 0.2f + i * 2 * kPi / 5;
+                c.fill(circle(cx + std::cos(a) * (30 + 3 * v), cy + std::sin(a) * (22 + 4 * k), 3.5f), withAlpha(lighten(cols[v], 0.5f), 0.9f));
+            }
+        c.fill(circle(cx - 7, cy - 5, 5), pal::white);
+        c.fill(circle(cx - 6, cy - 4, 2.5f), pal::outline);
         frames.push_back(std::move(c));
     }
     w.strip(cat("PlanktonSprite" + std::to_string(v)), frames, 8, true, {{"Drift", 0, 7, true, 1.0f}});

@@ -179,18 +179,39 @@ void medalArt(AssetWriter& w) {
 // ---- Slot wheel ---------------------------------------------------------------------------
 
 void wheelParts(AssetWriter& w) {
-    // Window behind the four reels (4 x 130 wide, 3 x 130 high) and the brass frame over it.
-    const float W = 600, H = 450;
+    // Window behind the four reels (columns 170 wide, three rows of 130), drawn at the size
+    // the scene shows it, opaque to its edges: nothing behind the machine shows through.
+    const float W = 680, H = 390;
     Canvas win{int(W), int(H)};
-    win.fill(roundRect(20, 20, W - 40, H - 40, 18), vertical(20, H - 20, hex(0xfdf8ec), hex(0xd8e4ea)));
-    for (int i = 1; i < 4; ++i) win.fill(roundRect(20 + 130.f * i + 10 - 2, 22, 4, H - 44, 2), withAlpha(pal::brassDark, 0.35f));
-    win.fill(roundRect(20, 20, W - 40, 60, 18), vertical(20, 80, withAlpha(pal::abyss, 0.35f), withAlpha(pal::abyss, 0)));
-    win.fill(roundRect(20, H - 80, W - 40, 60, 18), vertical(H - 80, H - 20, withAlpha(pal::abyss, 0), withAlpha(pal::abyss, 0.35f)));
+    win.fill(roundRect(0, 0, W, H, 0), vertical(0, H, hex(0xfdf8ec), hex(0xd8e4ea)));
+    for (int i = 1; i < 4; ++i) win.fill(roundRect(170.f * i - 2, 0, 4, H, 2), withAlpha(pal::brassDark, 0.35f));
+    win.fill(roundRect(0, 0, W, 56, 0), vertical(0, 56, withAlpha(pal::abyss, 0.35f), withAlpha(pal::abyss, 0)));
+    win.fill(roundRect(0, H - 56, W, 56, 0), vertical(H - 56, H, withAlpha(pal::abyss, 0), withAlpha(pal::abyss, 0.35f)));
     w.picture(tex("WheelWindow"), win);
 
-    Canvas fr{int(W), int(H)};
-    brassFrame(fr, {4, 4, W - 4, H - 4}, 30, 26);
-    fr.fill(roundRect(24, 26, W - 48, 10, 5), withAlpha(pal::white, 0.18f));
+    // The brass frame lies over the reels; its opening (664 x 390, centred) is the reels'
+    // clipping window, and its band is opaque up to the opening's edge.
+    const float FW = 720, FH = 470, OW = 664, OH = 390;
+    const float ox = (FW - OW) / 2, oy = (FH - OH) / 2;
+    Canvas fr{int(FW), int(FH)};
+    Shape outer = roundRect(4, 4, FW - 8, FH - 8, 30);
+    Shape opening = roundRect(ox, oy, OW, OH, 12);
+    fr.shadow(subtract(outer, opening), 14, {0, 0, 0.05f, 0.5f}, 0, 6);
+    fr.fill(subtract(outer, opening), brassPaint(4, FH - 4));
+    fr.stroke(outer, 2.5f, pal::brassDark);
+    fr.stroke(outer.grown(-8), 1.5f, withAlpha(pal::goldLight, 0.6f));
+    fr.stroke(opening.grown(3), 6, pal::brassDark);
+    fr.stroke(opening.grown(7), 2, withAlpha(pal::goldLight, 0.7f));
+    for (int i = 1; i < 12; ++i) {
+        float x = FW * i / 12;
+        for (float y : {oy / 2 + 2, FH - oy / 2 - 2})
+            fr.fill(circle(x, y, 4.5f), radial({x - 1.5f, y - 1.5f}, 6, {{0, pal::goldLight}, {1, pal::goldDeep}}));
+    }
+    for (int i = 1; i < 4; ++i) {
+        float y = FH * i / 4;
+        for (float x : {ox / 2, FW - ox / 2})
+            fr.fill(circle(x, y, 4.5f), radial({x - 1.5f, y - 1.5f}, 6, {{0, pal::goldLight}, {1, pal::goldDeep}}));
+    }
     w.picture(tex("WheelFrame"), fr);
 
     Canvas top(640, 120);
@@ -200,38 +221,32 @@ void wheelParts(AssetWriter& w) {
     for (int i = 0; i < 12; ++i) top.fill(circle(50 + i * 49.f, 60, 6), radial({50 + i * 49.f, 58}, 7, {{0, pal::goldLight}, {1, pal::goldDeep}}));
     w.picture(tex("WheelTop"), top);
 
-    // The three line objects: a bright bar drawn out (ScoreLine), pulsing (ScoreLineAll), fading (ScoreLineHide).
-    Color lineCol[3] = {hex(0xff5a4a), hex(0xffd040), hex(0x40d0ff)};
+    // The three row lines: thick solid bars drawn at the size the scene shows them
+    // (680 x 44); their animations fade and pulse the whole picture.
+    Color lineCol[3] = {hex(0xff3a2a), hex(0xffc820), hex(0x20c8ff)};
     for (int l = 0; l < 3; ++l) {
-        std::vector<Canvas> frames;
-        for (int f = 0; f < 20; ++f) {
-            Canvas c(560, 40);
-            float draw = f < 8 ? (f + 1) / 8.f : 1.f;
-            float alpha = f < 8 ? 1.f : (f < 14 ? 0.75f + 0.25f * std::cos((f - 8) / 6.f * 2 * kPi) : 1.f - (f - 13) / 6.f);
-            Shape bar = roundRect(8, 13, 544 * draw, 14, 7);
-            c.glow(bar, 9, withAlpha(lineCol[l], 0.6f * alpha));
-            c.fill(bar, vertical(13, 27, lighten(lineCol[l], 0.6f), lineCol[l]), alpha);
-            c.stroke(bar, 2, withAlpha(darken(lineCol[l], 0.5f), alpha));
-            frames.push_back(std::move(c));
-        }
-        w.strip(tex("ScoreLine" + std::to_string(l)), frames, 16, false,
-                {{"ScoreLine", 0, 7, false, 0.5f}, {"ScoreLineAll", 8, 13, true, 0.4f}, {"ScoreLineHide", 14, 19, false, 0.35f}});
+        Canvas c(680, 44);
+        Shape bar = roundRect(6, 11, 668, 22, 11);
+        c.glow(bar, 8, withAlpha(lineCol[l], 0.8f));
+        c.fill(bar, vertical(11, 33, lighten(lineCol[l], 0.55f), darken(lineCol[l], 0.1f)));
+        c.fill(roundRect(14, 15, 652, 6, 3), withAlpha(pal::white, 0.7f));
+        c.stroke(bar, 3, darken(lineCol[l], 0.6f));
+        w.picture(tex("ScoreLine" + std::to_string(l)), c);
     }
 
-    // Score board: pops in on "Score", rests on "None".
-    std::vector<Canvas> frames;
-    for (int f = 0; f < 8; ++f) {
-        Canvas c(360, 110);
-        float s = f == 0 ? 1.f : 1.f + 0.12f * std::sin(f / 7.f * kPi);
-        float bw = 320 * s, bh = 84 * s;
-        Shape b = roundRect(180 - bw / 2, 55 - bh / 2, bw, bh, bh / 2);
-        c.piece(b, vertical(55 - bh / 2, 55 + bh / 2, hex(0x123a7a), hex(0x06163a)), pal::outline, 3);
-        c.stroke(b.grown(-5), 5, goldPaint(55 - bh / 2, 55 + bh / 2));
-        if (f > 0) c.glow(b, 10, withAlpha(pal::gold, 0.35f * std::sin(f / 7.f * kPi)));
-        c.fill(roundRect(180 - bw / 2 + 26, 55 - bh / 2 + 14, bw - 52, bh - 28, (bh - 28) / 2), withAlpha(pal::abyss, 0.6f));
-        frames.push_back(std::move(c));
+    // Score board (360 x 110 in the scene): eight digit cells 30 wide, over which the amount
+    // is right-aligned in digits of the same advance; its animations scale the picture.
+    Canvas board(360, 110);
+    Shape b = roundRect(20, 13, 320, 84, 42);
+    board.glow(b, 10, withAlpha(pal::gold, 0.35f));
+    board.piece(b, vertical(13, 97, hex(0x123a7a), hex(0x06163a)), pal::outline, 3);
+    board.stroke(b.grown(-5), 5, goldPaint(13, 97));
+    for (int i = 0; i < 8; ++i) {
+        Shape cellBox = roundRect(60 + i * 30.f + 1.5f, 28, 27, 54, 5);
+        board.fill(cellBox, vertical(28, 82, hex(0x020a20), hex(0x0a1e48)));
+        board.stroke(cellBox, 1.5f, withAlpha(pal::gold, 0.55f));
     }
-    w.strip(tex("ScoreBoard"), frames, 16, false, {{"Score", 0, 7, false, 0.5f}, {"None", 0, 0, false, 0.1f}});
+    w.picture(tex("ScoreBoard"), board);
 }
 
 void hitEffects(AssetWriter& w) {
@@ -445,9 +460,11 @@ void richParts(AssetWriter& w) {
 void wupParts(AssetWriter& w) {
     Canvas c(680, 900);
     panel(c, {10, 10, 670, 890}, 40, hex(0x0e3a4a));
-    c.fill(roundRect(50, 120, 580, 420, 30), radial({340, 330}, 340, {{0, hex(0x1c8a6a)}, {1, hex(0x0a4a3a)}}));
-    c.stroke(roundRect(50, 120, 580, 420, 30), 6, goldPaint(120, 540));
-    for (int i = 0; i < 5; ++i) c.stroke(roundRect(70 + i * 110.f, 600, 100, 140, 12), 3, withAlpha(pal::gold, 0.6f));
+    // Felt for the running amounts, the card and the rule (table y 330..-110 in the popup),
+    // then the five history frames the cards sit in (centred at y -250).
+    c.fill(roundRect(50, 120, 580, 440, 30), radial({340, 340}, 340, {{0, hex(0x1c8a6a)}, {1, hex(0x0a4a3a)}}));
+    c.stroke(roundRect(50, 120, 580, 440, 30), 6, goldPaint(120, 560));
+    for (int i = 0; i < 5; ++i) c.stroke(roundRect(70 + i * 110.f, 630, 100, 140, 12), 3, withAlpha(pal::gold, 0.6f));
     TextStyle ts;
     ts.size = 54;
     ts.gradient = goldPaint(30, 90);
@@ -471,6 +488,30 @@ void wupParts(AssetWriter& w) {
 }
 
 }  // namespace
+
+// The drop point's ring: frame 0 lit (a tap drops a medal), frames 1..12 the cool-down left
+// (k twelfths of the full circle, clockwise from the top).
+void dropRing(AssetWriter& w) {
+    std::vector<Canvas> frames;
+    const float cx = 40, cy = 40, r = 30;
+    for (int k = 0; k <= 12; ++k) {
+        Canvas c(80, 80);
+        if (k == 0) {
+            c.glow(ring(cx, cy, r, 6), 8, withAlpha(pal::goldLight, 0.7f));
+            c.fill(ring(cx, cy, r, 6), goldPaint(cy - r, cy + r));
+        } else {
+            c.fill(ring(cx, cy, r, 6), withAlpha(pal::abyss, 0.45f));
+            std::vector<Vec> wedge{{cx, cy}};
+            for (int i = 0; i <= k * 4; ++i) {
+                float a = -kPi / 2 + 2 * kPi * float(i) / 48.f;
+                wedge.push_back({cx + std::cos(a) * (r + 8), cy + std::sin(a) * (r + 8)});
+            }
+            c.fill(intersect(ring(cx, cy, r, 6), polygon(wedge)), pal::aqua);
+        }
+        frames.push_back(std::move(c));
+    }
+    w.strip(tex("DropRing"), frames, 12, false, {{"Ready", 0, 0, false, 0.1f}});
+}
 
 // The side menu's tab arrow: points right (the menu slides out); the menu mirrors it.
 void menuArrow(AssetWriter& w) {
@@ -499,6 +540,7 @@ void addPlayArt(JobList& jobs, const GameTables&) {
     jobs.push_back({"play.rich", richParts});
     jobs.push_back({"play.wup", wupParts});
     jobs.push_back({"play.menu", menuArrow});
+    jobs.push_back({"play.dropring", dropRing});
 }
 
 }  // namespace artgen

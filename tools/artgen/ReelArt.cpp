@@ -141,6 +141,12 @@ void reelPicture(AssetWriter& w, int id, const ReelTiming& t) {
         Canvas c(size, size);
         float cx = size / 2.f, cy = size / 2.f;
         if (glow > 0) {
+            // A winning cell lights up: a gold plate behind the symbol and a thick rim that pulse.
+            float pulse = 0.6f + 0.4f * std::fabs(std::sin(k * 2 * kPi));
+            Shape plate = roundRect(3, 3, size - 6.f, size - 6.f, 14);
+            c.fill(plate, radial({cx, cy}, 80, {{0, withAlpha(pal::goldLight, 0.95f)}, {1, withAlpha(pal::goldDeep, 0.85f)}}), pulse);
+            c.stroke(plate.grown(-3), 6, withAlpha(pal::red, 0.9f), pulse);
+            c.stroke(plate.grown(-7), 2, withAlpha(pal::white, 0.9f), pulse);
             c.glow(circle(cx, cy, 40), 22 * glow, withAlpha(pal::goldLight, 0.7f * glow));
             if (rot >= 0)
                 for (int i = 0; i < 10; ++i) {

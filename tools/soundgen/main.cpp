@@ -58,6 +58,8 @@ using Recipe = std::function<Clip()>;
 std::map<std::string, Recipe> fixedSounds() {
     std::map<std::string, Recipe> r;
     r["btn"] = [] { Clip c(0.12f); c.add(sweep(0, 0.05f, 1400, 900, Wave::Sine, 0.6f)); c.add(tone(0.01f, 0.04f, 96, Wave::Triangle, 0.2f, 0.03f)); return c; };
+    // A tap that comes too soon: a soft, low double blip.
+    r["TapWait"] = [] { Clip c(0.16f); c.add(tone(0, 0.01f, 55, Wave::Sine, 0.25f, 0.05f)); c.add(tone(0.07f, 0.01f, 52, Wave::Sine, 0.2f, 0.06f)); return c; };
     r["spin"] = [] { Clip c(0.06f); c.add(sweep(0, 0.02f, 2400, 1800, Wave::Square, 0.3f, 0.02f)); return c; };
     r["Pin"] = [] { Clip c(0.18f); c.add(tone(0, 0.02f, 100, Wave::Sine, 0.5f, 0.14f)); c.add(tone(0, 0.02f, 107, Wave::Sine, 0.25f, 0.1f)); return c; };
     r["BetCrash"] = [] {
@@ -165,13 +167,13 @@ std::map<std::string, Recipe> fixedSounds() {
 }
 
 // Row sound for a name the score list gives: a chime whose length follows the run length
-// hinted by the name's last digit (1..4), 0.6 to 2.5 s.
+// hinted by the name's last digit (1..4), 1.2 to 2.8 s: long enough to see the win.
 Clip rowSound(const std::string& name) {
     uint32_t h = hashName(name);
     int run = 1;
     for (char ch : name)
         if (ch >= '1' && ch <= '4') run = ch - '0';
-    float len = std::clamp(0.6f + 0.45f * (run - 1) + (h % 5) * 0.05f, 0.6f, 2.5f);
+    float len = std::clamp(1.2f + 0.4f * (run - 1) + (h % 5) * 0.05f, 1.2f, 2.8f);
     Clip c(len);
     static const float scales[4][5] = {{72, 76, 79, 84, 88}, {74, 77, 81, 86, 89}, {71, 74, 79, 83, 86}, {69, 73, 76, 81, 85}};
     const float* sc = scales[h % 4];

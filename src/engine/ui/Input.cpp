@@ -94,6 +94,7 @@ Widget* Input::widgetAt(Vec2 design) const {
 
 void Input::pointerDown(Vec2 design, int pointerId) {
     if (pointerId != 0) return;  // one pointer drives the UI
+    ++presses_;
     impl_->down = true;
     impl_->dragging = false;
     impl_->pressDesign = design;

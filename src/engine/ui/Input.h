@@ -51,6 +51,8 @@ public:
     void pointerMove(Vec2 design, int pointerId = 0);
     void pointerUp(Vec2 design, int pointerId = 0);
     void tapAt(Vec2 design) { pointerDown(design); pointerUp(design); }
+    // Presses of the pointer since this Input was made, wherever they landed.
+    unsigned long long pressCount() const { return presses_; }
     // The widget a press at `design` would reach, or nullptr.
     Widget* widgetAt(Vec2 design) const;
 
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::function<void()> backHandler_;
     Input* previous_ = nullptr;
+    unsigned long long presses_ = 0;
 };
 
 }  // namespace engine

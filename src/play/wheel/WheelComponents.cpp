@@ -61,6 +61,8 @@ void registerWheelComponents(WheelStrips::Source strips) {
     reg<W_UPChoiceMssBox>("W_UPChoiceMssBox", [](W_UPChoiceMssBox& b, const json& p, engine::TemplateRefs& r) {
         link(r, p, "okBtnText", b.okBtnText);
         link(r, p, "cancelBtnText", b.cancelBtnText);
+        link(r, p, "winText", b.winText);
+        link(r, p, "mssText", b.mssText);
     });
     reg<WUPPopup>("WUPPopup", [](WUPPopup& w, const json& p, engine::TemplateRefs& r) {
         link(r, p, "cardBackImg", w.cardBackImg);
@@ -74,6 +76,7 @@ void registerWheelComponents(WheelStrips::Source strips) {
         link(r, p, "lowLabel", w.lowLabel);
         link(r, p, "wupLabel", w.wupLabel);
         link(r, p, "getLabel", w.getLabel);
+        link(r, p, "ruleLabel", w.ruleLabel);
         link(r, p, "betBtnObj", w.betBtnObj);
         link(r, p, "playBtnObj", w.playBtnObj);
     });
