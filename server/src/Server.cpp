@@ -138,11 +138,12 @@ bool Server::start(std::string& error) {
     game_ = std::make_unique<GameServer>(config_, *store_, *rules_, seed);
     if (!game_->start(error)) return false;
 
+    games_ = std::make_unique<GamesService>(*pool_, clock_);
     api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
     api_->setGameServer(game_.get());
+    api_->setGamesService(games_.get());
     catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
     catalogue_->scan();
-    games_ = std::make_unique<GamesService>(*pool_);
 
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(4 * 1024 * 1024);
@@ -169,7 +170,7 @@ bool Server::start(std::string& error) {
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
         json answer;
         try {
-            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request);
+            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr);
         } catch (const std::exception& e) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");
