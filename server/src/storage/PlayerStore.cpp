@@ -383,6 +383,36 @@ std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, 
     return b;
 }
 
+std::optional<std::int64_t> PlayerStore::debitGift(Database& db, std::int64_t id, std::int64_t amount) {
+    if (amount < 0) return std::nullopt;
+    Statement& up = db.prepare("UPDATE players SET gift = gift - ?1 WHERE id = ?2 AND gift >= ?1 RETURNING gift");
+    up.bind(1, amount).bind(2, id);
+    std::optional<std::int64_t> gift;
+    if (up.step()) gift = up.columnInt(0);
+    up.reset();
+    return gift;
+}
+
+PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift) {
+    Statement& up = db.prepare("UPDATE players SET medal = medal + ?1, gift = gift + ?2 WHERE id = ?3 RETURNING medal, gift");
+    up.bind(1, medal).bind(2, gift).bind(3, id);
+    Balances b{0, 0};
+    if (up.step()) b = Balances{up.columnInt(0), up.columnInt(1)};
+    up.reset();
+    return b;
+}
+
+void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                              std::int64_t amount, std::int64_t now) {
+    db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, ?, ?, ?, ?)")
+        .bind(1, to)
+        .bind(2, from)
+        .bind(3, kind)
+        .bind(4, amount)
+        .bind(5, now)
+        .exec();
+}
+
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
     auto db = pool_.lease();
     db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();

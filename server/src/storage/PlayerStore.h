@@ -112,6 +112,16 @@ public:
         std::int64_t gift;
     };
     std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+
+    // Balance steps shared by the lobby features, for operations already running on the
+    // writer (inside writes().run), so a debit and what it pays for commit together.
+    // Takes `amount` G-Coin only when the player holds it; the new G-Coin, nullopt when short.
+    static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
+    // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
+    static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
+    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                            std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
     int mailCount(std::int64_t id);

@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
+#include "lobby/Giveaway.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -279,7 +280,7 @@ json WebApi::smsGiftCount(const json& req) {
     return json{{"code", "S0"},
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", "0"}};
+                {"givewaywait", Giveaway::waiting(store_, id) ? "1" : "0"}};
 }
 
 json WebApi::itemUseInfo(const json& req) {
