@@ -14,7 +14,7 @@
 #include "config/ServerConfig.h"
 #include "game/GameRules.h"
 #include "game/MachineTables.h"
-#include "lobby/Giveaway.h"
+#include "lobby/GiveawayFeature.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "sim/Simulator.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
             const std::uint64_t seed = config.seed ? config.seed : std::random_device{}();
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch()).count();
-            auto draw = server::Giveaway::draw(store, parsed.giveawayIndex, seed, now);
+            auto draw = server::GiveawayFeature::draw(store, parsed.giveawayIndex, seed, now);
             if (!draw) {
                 std::cout << "{\"index\":" << parsed.giveawayIndex << ",\"winner\":0,\"entries\":0}\n";
                 std::cerr << "brinewick-server: prize " << parsed.giveawayIndex << " has no open entries\n";

@@ -6,7 +6,7 @@
 
 #include "ServerHarness.h"
 #include "config/ServerConfig.h"
-#include "lobby/Giveaway.h"
+#include "lobby/GiveawayFeature.h"
 #include "storage/PlayerStore.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST(Giveaway, ADrawPicksAWinnerByEntriesAndTheWinnerListShowsIt) {
     auto [b, keyB] = h.signUp("oneticket");
     ASSERT_EQ(code(h.post("SetUserNick.php", {{"uniqid", std::to_string(a)}, {"loginkey", keyA}, {"nickname", "Coral"}})), "S0");
     auto& store = h.srv().store();
-    EXPECT_FALSE(server::Giveaway::draw(store, 2, 1, h.now));  // nobody entered
+    EXPECT_FALSE(server::GiveawayFeature::draw(store, 2, 1, h.now));  // nobody entered
 
     // Many rounds of three entries against one: each round's seed is fixed.
     int winsOfA = 0;
@@ -102,7 +102,7 @@ TEST(Giveaway, ADrawPicksAWinnerByEntriesAndTheWinnerListShowsIt) {
         store.setBalances(b, 0, 0, 10000);
         ASSERT_EQ(code(apply(h, a, keyA, "30000", "2")), "S0");
         ASSERT_EQ(code(apply(h, b, keyB, "10000", "2")), "S0");
-        auto d = server::Giveaway::draw(store, 2, 1000 + static_cast<std::uint64_t>(round), h.now);
+        auto d = server::GiveawayFeature::draw(store, 2, 1000 + static_cast<std::uint64_t>(round), h.now);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->entries, 4);
         EXPECT_TRUE(d->winner == a || d->winner == b);
@@ -116,7 +116,7 @@ TEST(Giveaway, ADrawPicksAWinnerByEntriesAndTheWinnerListShowsIt) {
     // The same seed over the same entries draws the same winner.
     store.setBalances(a, 0, 0, 30000);
     ASSERT_EQ(code(apply(h, a, keyA, "30000", "0")), "S0");
-    auto only = server::Giveaway::draw(store, 0, 7, h.now);
+    auto only = server::GiveawayFeature::draw(store, 0, 7, h.now);
     ASSERT_TRUE(only);
     EXPECT_EQ(only->winner, a);
 

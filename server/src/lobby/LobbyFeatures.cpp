@@ -1,15 +1,27 @@
 #include "lobby/LobbyFeature.h"
 
-#include "lobby/Giveaway.h"
-#include "lobby/InAppPurchase.h"
+#include "Server.h"
+#include "lobby/AquariumFeature.h"
+#include "lobby/CollectionFeature.h"
+#include "lobby/GiveawayFeature.h"
+#include "lobby/InventoryFeature.h"
+#include "lobby/ItemTables.h"
+#include "lobby/PurchaseFeature.h"
+#include "lobby/ShopFeature.h"
 
 namespace server {
 
 // One line per feature; each factory is declared in the feature's own header.
 std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& context) {
     std::vector<std::unique_ptr<LobbyFeature>> features;
-    features.push_back(makeInAppPurchase(context));
-    features.push_back(makeGiveaway(context));
+    // The economy features share the server's copy of the item tables.
+    auto items = ItemTables::load(defaultTablesDir(context.config));
+    features.push_back(makeShopFeature(context, items));
+    features.push_back(makeInventoryFeature(context, items));
+    features.push_back(makeCollectionFeature(context, items));
+    features.push_back(makeAquariumFeature(context, items));
+    features.push_back(makePurchaseFeature(context));
+    features.push_back(makeGiveawayFeature(context));
     return features;
 }
 

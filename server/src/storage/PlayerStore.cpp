@@ -420,10 +420,6 @@ void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, s
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
 
-int PlayerStore::aquariumBackground(std::int64_t id) {
-    return countFor("SELECT item_key FROM items_owned WHERE player_id=? AND kind='bg' AND in_use=1 ORDER BY id DESC LIMIT 1", id);
-}
-
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
 void PlayerStore::ensurePending(Database& db, std::int64_t id) {

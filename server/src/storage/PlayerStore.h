@@ -125,8 +125,6 @@ public:
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
     int mailCount(std::int64_t id);
-    // Key of the aquarium background the player has in use, or 0 when none is chosen.
-    int aquariumBackground(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

@@ -146,7 +146,22 @@ CREATE TABLE gs_scores (
   PRIMARY KEY (board, google_id)
 );
 )SQL",
-        // Store purchases: the orders the store stand-in issued (with their signed record, until
+        // 2: the economy: when an item was bought and put into the aquarium, a badge still
+        // in its pack (its lifetime starts when it is first worn), and suit claims.
+        R"SQL(
+ALTER TABLE items_owned ADD COLUMN acquired_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN placed_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN pack INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE collect_claims (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  type      INTEGER NOT NULL,
+  reward    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX collect_claims_player ON collect_claims(player_id);
+)SQL",
+        // 3: store purchases: the orders the store stand-in issued (with their signed record, until
         // the client consumes them), and the purchases the web API credited, one per order.
         // Giveaway entries are marked with the draw that used them; each draw keeps its winner.
         R"SQL(

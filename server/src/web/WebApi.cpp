@@ -13,7 +13,7 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
-#include "lobby/Giveaway.h"
+#include "lobby/GiveawayFeature.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -103,7 +103,7 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
         {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
         {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
-        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount}, {"GetItemUseInfo.php", &WebApi::itemUseInfo},
+        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
         {"GetDailyReward.php", &WebApi::dailyReward}, {"FreeAdCharge.php", &WebApi::freeAdCharge},
         {"ADFreeDailySpin.php", &WebApi::adFreeDailySpin}, {"FreeCharge.php", &WebApi::freeCharge},
         {"SetAchievList.php", &WebApi::setAchievList}, {"GiftToCredit.php", &WebApi::giftToCredit},
@@ -280,21 +280,7 @@ json WebApi::smsGiftCount(const json& req) {
     return json{{"code", "S0"},
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", Giveaway::waiting(store_, id) ? "1" : "0"}};
-}
-
-json WebApi::itemUseInfo(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    // "bgix" keys the background table; until a player picks one, the aquarium shows the
-    // table's first background (the play scene's background is a different setting).
-    constexpr int kDefaultAquariumBackground = 1;
-    const int bg = store_.aquariumBackground(id);
-    return json{{"code", "S0"},
-                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
-                {"fish", json::array()},
-                {"prop", json::array()}};
+                {"givewaywait", GiveawayFeature::waiting(store_, id) ? "1" : "0"}};
 }
 
 json WebApi::dailyReward(const json& req) {

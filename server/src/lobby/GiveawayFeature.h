@@ -17,9 +17,9 @@ namespace server {
 
 class PlayerStore;
 
-class Giveaway final : public LobbyFeature {
+class GiveawayFeature final : public LobbyFeature {
 public:
-    Giveaway(LobbyContext& context, std::vector<GiveWayList> prizes);
+    GiveawayFeature(LobbyContext& context, std::vector<GiveWayList> prizes);
     std::vector<Route> routes() override;
 
     nlohmann::json apply(const nlohmann::json& req);
@@ -44,6 +44,6 @@ private:
     std::vector<GiveWayList> prizes_;
 };
 
-std::unique_ptr<LobbyFeature> makeGiveaway(LobbyContext& context);
+std::unique_ptr<LobbyFeature> makeGiveawayFeature(LobbyContext& context);
 
 }  // namespace server

@@ -11,10 +11,10 @@
 
 namespace server {
 
-class InAppPurchase final : public LobbyFeature {
+class PurchaseFeature final : public LobbyFeature {
 public:
     // `publicKeyPem`: the public half of the store's signing key.
-    InAppPurchase(LobbyContext& context, std::string publicKeyPem);
+    PurchaseFeature(LobbyContext& context, std::string publicKeyPem);
     std::vector<Route> routes() override;
 
     nlohmann::json report(const nlohmann::json& req);
@@ -24,6 +24,6 @@ private:
     std::string publicKeyPem_;
 };
 
-std::unique_ptr<LobbyFeature> makeInAppPurchase(LobbyContext& context);
+std::unique_ptr<LobbyFeature> makePurchaseFeature(LobbyContext& context);
 
 }  // namespace server

@@ -1,4 +1,4 @@
-#include "lobby/InAppPurchase.h"
+#include "lobby/PurchaseFeature.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,14 +24,14 @@ json refusal(const char* code, const char* msg) { return json{{"code", code}, {"
 
 }  // namespace
 
-InAppPurchase::InAppPurchase(LobbyContext& context, std::string publicKeyPem)
+PurchaseFeature::PurchaseFeature(LobbyContext& context, std::string publicKeyPem)
     : ctx_(context), publicKeyPem_(std::move(publicKeyPem)) {}
 
-std::vector<LobbyFeature::Route> InAppPurchase::routes() {
+std::vector<LobbyFeature::Route> PurchaseFeature::routes() {
     return {{"AndroidInApp.php", [this](const json& req) { return report(req); }}};
 }
 
-json InAppPurchase::report(const json& req) {
+json PurchaseFeature::report(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
@@ -63,15 +63,15 @@ json InAppPurchase::report(const json& req) {
     return json{{"code", "S0"}, {"giftcnt", std::to_string(ctx_.store.giftCount(id))}};
 }
 
-std::unique_ptr<LobbyFeature> makeInAppPurchase(LobbyContext& context) {
+std::unique_ptr<LobbyFeature> makePurchaseFeature(LobbyContext& context) {
     std::string error;
     auto signer = StoreSigner::open(context.config, error);
     if (!signer) {
         // Without the key no record can be checked: every report is refused as unsigned.
         BW_LOG_ERROR("store: ", error);
-        return std::make_unique<InAppPurchase>(context, std::string());
+        return std::make_unique<PurchaseFeature>(context, std::string());
     }
-    return std::make_unique<InAppPurchase>(context, signer->publicKeyPem());
+    return std::make_unique<PurchaseFeature>(context, signer->publicKeyPem());
 }
 
 }  // namespace server

@@ -1,4 +1,4 @@
-#include "lobby/Giveaway.h"
+#include "lobby/GiveawayFeature.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -28,14 +28,14 @@ json code(const char* c) { return json{{"code", c}}; }
 
 }  // namespace
 
-Giveaway::Giveaway(LobbyContext& context, std::vector<GiveWayList> prizes) : ctx_(context), prizes_(std::move(prizes)) {}
+GiveawayFeature::GiveawayFeature(LobbyContext& context, std::vector<GiveWayList> prizes) : ctx_(context), prizes_(std::move(prizes)) {}
 
-std::vector<LobbyFeature::Route> Giveaway::routes() {
+std::vector<LobbyFeature::Route> GiveawayFeature::routes() {
     return {{"PrizesApply.php", [this](const json& req) { return apply(req); }},
             {"GetGivewayList.php", [this](const json& req) { return winners(req); }}};
 }
 
-std::vector<GiveWayList> Giveaway::loadPrizes(const ServerConfig& config) {
+std::vector<GiveWayList> GiveawayFeature::loadPrizes(const ServerConfig& config) {
     const std::string path = defaultTablesDir(config) + "/GiveWayData.txt";
     std::ifstream in(path, std::ios::binary);
     std::vector<GiveWayList> prizes;
@@ -50,7 +50,7 @@ std::vector<GiveWayList> Giveaway::loadPrizes(const ServerConfig& config) {
     return prizes;
 }
 
-json Giveaway::apply(const json& req) {
+json GiveawayFeature::apply(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
@@ -77,7 +77,7 @@ json Giveaway::apply(const json& req) {
     return json{{"code", "S0"}, {"gcoin", std::to_string(*gift)}};
 }
 
-json Giveaway::winners(const json& req) {
+json GiveawayFeature::winners(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
@@ -95,7 +95,7 @@ json Giveaway::winners(const json& req) {
     return json{{"code", "S0"}, {"list", list}};
 }
 
-bool Giveaway::waiting(PlayerStore& store, std::int64_t id) {
+bool GiveawayFeature::waiting(PlayerStore& store, std::int64_t id) {
     auto db = store.pool().lease();
     Statement& s = db->prepare("SELECT 1 FROM giveaway WHERE player_id = ? AND draw_id = 0 LIMIT 1");
     s.bind(1, id);
@@ -104,7 +104,7 @@ bool Giveaway::waiting(PlayerStore& store, std::int64_t id) {
     return open;
 }
 
-std::optional<Giveaway::Draw> Giveaway::draw(PlayerStore& store, int prize, std::uint64_t seed, std::int64_t now) {
+std::optional<GiveawayFeature::Draw> GiveawayFeature::draw(PlayerStore& store, int prize, std::uint64_t seed, std::int64_t now) {
     return store.writes().run([&](Database& db) -> std::optional<Draw> {
         Statement& count = db.prepare("SELECT COUNT(*) FROM giveaway WHERE prize = ? AND draw_id = 0");
         count.bind(1, prize);
@@ -130,8 +130,8 @@ std::optional<Giveaway::Draw> Giveaway::draw(PlayerStore& store, int prize, std:
     });
 }
 
-std::unique_ptr<LobbyFeature> makeGiveaway(LobbyContext& context) {
-    return std::make_unique<Giveaway>(context, Giveaway::loadPrizes(context.config));
+std::unique_ptr<LobbyFeature> makeGiveawayFeature(LobbyContext& context) {
+    return std::make_unique<GiveawayFeature>(context, GiveawayFeature::loadPrizes(context.config));
 }
 
 }  // namespace server
