@@ -15,6 +15,8 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
+#include "lobby/GiveawayFeature.h"
+#include "lobby/Missions.h"
 #include "web/GamesService.h"
 #include "web/SignInGuard.h"
 #include "storage/PlayerStore.h"
@@ -113,9 +115,7 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         {"GetServerInfo.php", &WebApi::serverInfo},   {"Join.php", &WebApi::join},
         {"GoogleLogin_New.php", &WebApi::googleLogin}, {"SetUserNick.php", &WebApi::setUserNick},
         {"FindPass.php", &WebApi::findPass},          {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
-        {"GetItemUseInfo.php", &WebApi::itemUseInfo}, {"GetDailyReward.php", &WebApi::dailyReward},
-        {"FreeAdCharge.php", &WebApi::freeAdCharge},  {"ADFreeDailySpin.php", &WebApi::adFreeDailySpin},
-        {"FreeCharge.php", &WebApi::freeCharge},      {"SetAchievList.php", &WebApi::setAchievList},
+        {"GetDailyReward.php", &WebApi::dailyReward}, {"SetAchievList.php", &WebApi::setAchievList},
         {"GiftToCredit.php", &WebApi::giftToCredit},
     };
     for (const Entry& e : entries)
@@ -234,6 +234,10 @@ json WebApi::getUserInfo(const json& req, const std::string& address) {
     const std::string day = today();
     std::int64_t wait = std::max<std::int64_t>(0, 3600 - (now - p->chargeAt));
     if (p->chargeAt == 0) wait = 0;
+    // Advert spins earned today, and whether a spin (the day's own or an earned one) is left.
+    const int adSpinsEarned = p->spinFreeDay == day ? p->spinFree : 0;
+    const int adSpinsUsed = p->spinFreeDay == day ? p->spinAdsUsed : 0;
+    const bool spinAvailable = p->dailySpinDay != day || adSpinsUsed < adSpinsEarned;
     return json{{"code", "S0"},
                 {"nick", p->nick},
                 {"spin", num(p->spin)},
@@ -243,8 +247,8 @@ json WebApi::getUserInfo(const json& req, const std::string& address) {
                 {"chargetime", num(wait)},
                 {"sendGCoin", num(p->sendGCoin)},
                 {"daily", p->dailyDay == day ? "1" : "0"},
-                {"spinFree", num(p->spinFreeDay == day ? p->spinFree : 0)},
-                {"dailySpin", num(p->dailySpin)},
+                {"spinFree", num(adSpinsEarned)},
+                {"dailySpin", spinAvailable ? "0" : "1"},
                 {"badge", num(p->badge)},
                 {"wup", p->wup}};
 }
@@ -295,21 +299,7 @@ json WebApi::smsGiftCount(const json& req) {
     return json{{"code", "S0"},
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", "0"}};
-}
-
-json WebApi::itemUseInfo(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    // "bgix" keys the background table; until a player picks one, the aquarium shows the
-    // table's first background (the play scene's background is a different setting).
-    constexpr int kDefaultAquariumBackground = 1;
-    const int bg = store_.aquariumBackground(id);
-    return json{{"code", "S0"},
-                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
-                {"fish", json::array()},
-                {"prop", json::array()}};
+                {"givewaywait", GiveawayFeature::waiting(store_, id) ? "1" : "0"}};
 }
 
 json WebApi::dailyReward(const json& req) {
@@ -319,40 +309,15 @@ json WebApi::dailyReward(const json& req) {
     return store_.dailyReward(id, today(), 1000, clock_()) ? code("S0") : code("S1");
 }
 
-json WebApi::freeAdCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto r = store_.freeAdCharge(id, config_.freeAdCharge, today(), 5);
-    if (!r) return code("E10");
-    return json{{"code", "S0"}, {"adscnt", num(r->adsCount)}, {"medal", num(r->medal)}};
-}
-
-json WebApi::adFreeDailySpin(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    return json{{"code", "S0"}, {"freeCount", num(store_.adFreeDailySpin(id, today()))}};
-}
-
-json WebApi::freeCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto medal = store_.freeCharge(id, config_.freeCharge, clock_());
-    if (!medal) return code("E10");
-    return json{{"code", "S0"}, {"medal", num(*medal)}};
-}
-
 json WebApi::setAchievList(const json& req) {
-    // Recorded for the signed-in player, and only for the games identity that player owns.
+    // Recorded for the signed-in player (whatever games identity, if any, is stored for it,
+    // so a player who joins the games service from the lobby keeps their progress); the
+    // player's key is needed, a games id alone records nothing.
     json answer;
     std::int64_t id = 0;
     if (!signedIn(req, id, answer)) return answer;
-    std::string gid = jsonText(req, "id"), avkey = jsonText(req, "avkey");
-    if (gid.empty() || avkey.empty() || avkey.size() > 128) return code("E1");
-    auto owner = store_.findGoogle(gid);
-    if (!owner || *owner != id) return code("E2");
+    std::string avkey = jsonText(req, "avkey");
+    if (avkey.empty() || !Missions::isMission(avkey)) return code("E1");
     store_.recordAchievement(id, avkey, clock_());
     return code("S0");
 }

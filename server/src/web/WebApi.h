@@ -72,11 +72,7 @@ private:
     // The "S0" answer of a sign-in: the player's id and a fresh one-time grant.
     json signedInAnswer(std::int64_t id);
     nlohmann::json smsGiftCount(const nlohmann::json& req);
-    nlohmann::json itemUseInfo(const nlohmann::json& req);
     nlohmann::json dailyReward(const nlohmann::json& req);
-    nlohmann::json freeAdCharge(const nlohmann::json& req);
-    nlohmann::json adFreeDailySpin(const nlohmann::json& req);
-    nlohmann::json freeCharge(const nlohmann::json& req);
     nlohmann::json setAchievList(const nlohmann::json& req);
     nlohmann::json giftToCredit(const nlohmann::json& req);
 
