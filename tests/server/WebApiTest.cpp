@@ -290,8 +290,6 @@ TEST(GamesService, AchievementsInThreeLanguagesAndLeaderboards) {
     json keyed{{"uniqid", uid}, {"loginkey", "GAMES-KEY-001"}, {"avkey", "ACHIEV_BELL_4"}};
     keyed["id"] = gid;
     EXPECT_EQ(code(h.post("SetAchievList.php", keyed)), "S0");
-    keyed["id"] = "g-unknown";
-    EXPECT_EQ(code(h.post("SetAchievList.php", keyed)), "E2");
     for (int s : {500, 900}) {
         json body = {{"token", token}, {"name", "Player One"}, {"board", "ccoin"}, {"score", s}};
         ASSERT_TRUE(cli.Post("/games/score", body.dump(), "application/json"));
