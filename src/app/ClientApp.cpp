@@ -102,6 +102,7 @@ bool ClientApp::init() {
     if (!backend) return false;
     auto ui = std::make_unique<engine::UiSystem>(std::move(backend), &web_->resources());
     ui->pumpSdlEvents = !options_.nullRenderer;
+    ui->alwaysRender = options_.alwaysRender;
     engine::Platform* p = platform_;
     PicturePicker* picker = &PicturePicker::of(eng);  // files dropped on the window
     WindowProbe* probe = nullptr;

@@ -108,6 +108,7 @@ constexpr FlagOption kFlags[] = {
     {"--headless", "draw into memory (no window)", &ClientOptions::headless},
     {"--null-renderer", "draw nothing (no SDL video at all)", &ClientOptions::nullRenderer},
     {"--mute", "no sound device", &ClientOptions::mute},
+    {"--always-render", "draw every frame at the full rate, even when nothing changes", &ClientOptions::alwaysRender},
     {"--auto", "--play: dropper and wheel on auto play", &ClientOptions::playAuto},
     {"--creature", "--play: show a preview creature once in the room", &ClientOptions::playCreature},
     {"--bot", "play headless: sign up, enter --room, play --spins, print a JSON summary", &ClientOptions::bot},

@@ -39,6 +39,9 @@ public:
         double maxDeltaTime = 0.333;
         // run(): target frame time (0: as fast as the renderer allows).
         double targetFrameSeconds = 1.0 / 60.0;
+        // run(): the longest sleep between frames while nothing moves on screen; timers and
+        // delayed calls run at least this often. 0 keeps the target frame time always.
+        double idleFrameSeconds = 0.1;
     };
 
     Engine();
@@ -73,6 +76,9 @@ public:
     void runFrame(double dt);
     // Runs frames on the real clock until requestQuit(); then onApplicationQuit is sent.
     void run();
+    // run()'s wait after a frame: the target frame time while anything needs frames, up to
+    // idleFrameSeconds while nothing does, and never less than the systems' throttle.
+    double nextFrameDelay();
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
