@@ -98,6 +98,21 @@ double Engine::nextFrameDelay() {
     return std::max({idle, target, least});
 }
 
+void Engine::waitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
+    using clock = std::chrono::steady_clock;
+    const double delay = nextFrameDelay();
+    if (delay <= 0) return;
+    const auto wake = frameStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(delay));
+    // Frame pacing only; no game logic waits here. A long wait ends at the first event.
+    if (delay > options_.targetFrameSeconds) {
+        const double left = std::chrono::duration<double>(wake - clock::now()).count();
+        if (left <= 0) return;
+        for (auto& s : systems_)
+            if (s->waitForEvents(left)) return;
+    }
+    std::this_thread::sleep_until(wake);
+}
+
 void Engine::run() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -106,18 +121,7 @@ void Engine::run() {
         const double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         runFrame(dt);
-        const double delay = nextFrameDelay();
-        if (delay <= 0) continue;
-        const auto wake = frameStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(delay));
-        // Frame pacing only; no game logic waits here. A long wait ends at the first event.
-        if (delay > options_.targetFrameSeconds) {
-            const double left = std::chrono::duration<double>(wake - clock::now()).count();
-            bool waited = false;
-            for (auto& s : systems_)
-                if (!waited && left > 0) waited = s->waitForEvents(left);
-            if (waited) continue;
-        }
-        std::this_thread::sleep_until(wake);
+        waitForNextFrame(frameStart);
     }
     sendApplicationQuit();
 }

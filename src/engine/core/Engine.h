@@ -11,6 +11,7 @@
 
 #include "engine/time/Time.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,6 +80,9 @@ public:
     // run()'s wait after a frame: the target frame time while anything needs frames, up to
     // idleFrameSeconds while nothing does, and never less than the systems' throttle.
     double nextFrameDelay();
+    // Sleeps until the next frame of one that began at `frameStart` is due (nextFrameDelay),
+    // waking early for a platform event while idle. For loops of their own that pace like run().
+    void waitForNextFrame(std::chrono::steady_clock::time_point frameStart);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
