@@ -33,6 +33,8 @@ struct Player {
     int spinFree = 0;
     std::string spinFreeDay;
     int dailySpin = 0;
+    std::string dailySpinDay;  // day the free daily spin was taken
+    int spinAdsUsed = 0;       // advert spins spun on spinFreeDay
     int sendGCoin = 0;
     int badge = -1;
     std::string wup;
@@ -99,14 +101,7 @@ public:
     std::string lastMailBody(std::int64_t id);
 
     // Lobby rewards. Each returns nullopt when the rule refuses.
-    std::optional<std::int64_t> freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now);  // new medals
-    struct AdCharge {
-        int adsCount;
-        std::int64_t medal;
-    };
-    std::optional<AdCharge> freeAdCharge(std::int64_t id, std::int64_t amount, const std::string& day, int maxPerDay);
     bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
-    int adFreeDailySpin(std::int64_t id, const std::string& day);
     struct Balances {
         std::int64_t medal;
         std::int64_t gift;
