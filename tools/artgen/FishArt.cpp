@@ -50,7 +50,7 @@ std::string aquariumFishTemplate(const std::string& name, const std::string& mov
     const std::string strip = name + "Sprite";
     const std::string size = std::to_string(width) + "," + std::to_string(width * 3 / 4);
     return "{\"name\":\"" + name + "\",\"components\":["
-           "{\"type\":\"Sprite\",\"image\":\"" + strip + "\",\"size\":[" + size + "],\"depth\":1},"
+           "{\"type\":\"Sprite\",\"image\":\"" + strip + "\",\"size\":[" + size + "],\"depth\":-50},"
            "{\"type\":\"Animator\",\"strip\":\"" + strip + "\",\"default\":\"Swim\","
            "\"events\":[{\"state\":\"turn\",\"time\":\"end\",\"handler\":\"endTurnAni\"}]},"
            "{\"type\":\"" + mover + "\",\"fishAnimator\":\"@\"}]}\n";

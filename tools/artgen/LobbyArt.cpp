@@ -349,7 +349,7 @@ void addLobbyArt(JobList& jobs, const GameTables& t) {
                             // The placed prop: its picture, the drag handle and its behaviour.
                             w.text("catalogue/template/" + p.name + ".json",
                                    "{\"name\":\"" + p.name + "\",\"components\":["
-                                   "{\"type\":\"Sprite\",\"image\":\"" + p.name + "Sprite\",\"size\":[160,160],\"depth\":1},"
+                                   "{\"type\":\"Sprite\",\"image\":\"" + p.name + "Sprite\",\"size\":[160,160],\"depth\":-60},"
                                    "{\"type\":\"PropDrag\",\"size\":[150,150]},"
                                    "{\"type\":\"PropItem\",\"dragObj\":\"@\"}]}\n");
                         }});

@@ -41,7 +41,12 @@ void PropManager::awake() {
 void PropManager::start() {
     instance = this;
     if (moveBtnLabel) moveBtnLabel->text = Global::localize("PROP_EDIT");
-    if (layerBtnForm) layerBtnForm->setActive(false);
+    if (layerBtnForm) {
+        for (const auto& [path, key] : {std::pair{"Layer1Btn/label", "PROP_LAYER1"}, std::pair{"Layer2Btn/label", "PROP_LAYER2"}})
+            if (engine::GameObject* caption = layerBtnForm->find(path))
+                if (auto* l = caption->getComponent<engine::Label>()) l->text = Global::localize(key);
+        layerBtnForm->setActive(false);
+    }
     moveBtnShow(getTotalPropCnt() > 0);
 }
 
