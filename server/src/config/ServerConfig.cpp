@@ -209,6 +209,8 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
         if (j.contains("demoPassword")) out.demoPassword = j["demoPassword"].get<std::string>();
         if (j.contains("freeCharge")) out.freeCharge = j["freeCharge"].get<std::int64_t>();
         if (j.contains("freeAdCharge")) out.freeAdCharge = j["freeAdCharge"].get<std::int64_t>();
+        if (j.contains("friendLimit")) out.friendLimit = j["friendLimit"].get<int>();
+        if (j.contains("mailMaxChars")) out.mailMaxChars = j["mailMaxChars"].get<int>();
         if (j.contains("androidUrl")) out.androidUrl = j["androidUrl"].get<std::string>();
         if (j.contains("iosUrl")) out.iosUrl = j["iosUrl"].get<std::string>();
     } catch (const std::exception& e) {

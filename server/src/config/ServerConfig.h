@@ -43,6 +43,8 @@ struct ServerConfig {
     std::string androidUrl = "http://127.0.0.1:9090/store/brinewick";
     std::string iosUrl = "http://127.0.0.1:9090/store/brinewick";
     bool giveway = true;
+    int friendLimit = 50;       // friends a player may have ("E10" beyond)
+    int mailMaxChars = 200;     // characters of one mail text
 
     std::string resolvedDataDir() const;
     std::string resolvedKeyFile() const;

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -67,6 +68,8 @@ std::string randomPassword() {
 std::optional<std::int64_t> jsonInt(const json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
+    if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
     if (it->is_number_integer()) return it->get<std::int64_t>();
     if (it->is_string()) {
         const std::string& s = it->get_ref<const std::string&>();
@@ -76,7 +79,10 @@ std::optional<std::int64_t> jsonInt(const json& obj, const char* key) {
         std::int64_t v = 0;
         for (; i < s.size(); ++i) {
             if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-            v = v * 10 + (s[i] - '0');
+            const int d = s[i] - '0';
+            // 19 digits can pass the 64-bit range: such a number is not one.
+            if (v > (std::numeric_limits<std::int64_t>::max() - d) / 10) return std::nullopt;
+            v = v * 10 + d;
         }
         return s[0] == '-' ? -v : v;
     }
@@ -110,7 +116,10 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
     for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
     features_ = makeLobbyFeatures(lobby_);
     for (auto& feature : features_)
-        for (LobbyFeature::Route& route : feature->routes()) handlers_[route.endpoint] = std::move(route.handler);
+        for (LobbyFeature::Route& route : feature->routes()) {
+            if (route.get) getEndpoints_.insert(route.endpoint);
+            handlers_[route.endpoint] = std::move(route.handler);
+        }
 }
 
 json WebApi::call(const std::string& endpoint, const json& request) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -35,6 +36,8 @@ public:
     }
 
     bool knows(const std::string& endpoint) const { return handlers_.count(endpoint) != 0; }
+    // True for the endpoints also answered on a GET without a body ("GetRank.php").
+    bool knowsGet(const std::string& endpoint) const { return getEndpoints_.count(endpoint) != 0; }
     // The answer for one request; {"code": "E1"} for an unknown endpoint.
     nlohmann::json call(const std::string& endpoint, const nlohmann::json& request);
 
@@ -77,6 +80,7 @@ private:
     std::string webUrl_;
     std::string imgUrl_;
     std::map<std::string, Handler> handlers_;
+    std::set<std::string> getEndpoints_;
     LobbyContext lobby_;
     std::vector<std::unique_ptr<LobbyFeature>> features_;
     // Sign-ins waiting for their "GetUserInfo.php": player -> expiry (unix seconds).
