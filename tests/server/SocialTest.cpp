@@ -311,6 +311,27 @@ TEST_F(Social, SendCoinRefusalsLeaveTheDatabaseUnchanged) {
     EXPECT_EQ((*all)["medal"], "0");
 }
 
+TEST_F(Social, GCoinSendSpendsOneWatchedAdvert) {
+    Who a = player("Alpha"), b = player("Bravo");
+    befriend(a, b);
+    h->srv().store().setBalances(a.id, 0, 0, 1000);
+    const json send{{"othuniqid", s(b.id)}, {"sendtype", "1"}, {"ccoin", "400"}};
+    auto ad = post(a, "GetRewardAd.php", {{"slot", "sendcoin"}});
+    ASSERT_EQ(code(ad), "S0");
+    // Served but not watched yet: still refused, and the advert stays usable.
+    EXPECT_EQ(code(post(a, "SendToCoin.php", send)), "E12");
+    h->now += h->config.adSeconds + 1;
+    ASSERT_EQ(code(post(a, "RewardAdDone.php", {{"adid", (*ad)["adid"]}})), "S0");
+    // Above the balance: refused, and the watched advert is kept for the next try.
+    EXPECT_EQ(code(post(a, "SendToCoin.php", {{"othuniqid", s(b.id)}, {"sendtype", "1"}, {"ccoin", "1001"}})), "E10");
+    auto sent = post(a, "SendToCoin.php", send);
+    ASSERT_EQ(code(sent), "S0");
+    EXPECT_EQ((*sent)["gift"], "600");
+    EXPECT_EQ(one("SELECT kind, amount FROM gifts WHERE to_id=" + s(b.id)), "gcoin|400");
+    EXPECT_EQ(code(post(a, "SendToCoin.php", send)), "E12");  // one advert, one send
+    EXPECT_EQ(one("SELECT gift FROM players WHERE id=" + s(a.id)), "600");
+}
+
 TEST_F(Social, SimultaneousSendsNeverOverdraw) {
     Who a = player("Alpha"), b = player("Bravo");
     befriend(a, b);

@@ -124,7 +124,7 @@ TEST(Accounts, FindPassQueuesMailAndNeverLogsThePassword) {
     EXPECT_EQ(code(h.post("Login.php", {{"id", "frank"}, {"pwd", "new-pass"}})), "S0");
 }
 
-TEST(Lobby, DailyAdsFreeChargeAndConversionRules) {
+TEST(Lobby, DailyFreeChargeAndConversionRules) {
     Harness h;
     auto [id, key] = h.signUp("gina");
     json keys = {{"uniqid", std::to_string(id)}, {"loginkey", key}};
@@ -132,19 +132,6 @@ TEST(Lobby, DailyAdsFreeChargeAndConversionRules) {
     EXPECT_EQ(code(h.post("GetDailyReward.php", keys)), "S1");
     h.now += 24 * 3600;
     EXPECT_EQ(code(h.post("GetDailyReward.php", keys)), "S0");
-
-    for (int i = 1; i <= 5; ++i) {
-        json req = keys;
-        req["checkcnt"] = std::to_string(i - 1);
-        auto r = h.post("FreeAdCharge.php", req);
-        ASSERT_EQ(code(r), "S0");
-        EXPECT_EQ((*r)["adscnt"], std::to_string(i));
-    }
-    EXPECT_EQ(code(h.post("FreeAdCharge.php", keys)), "E10");  // at most five a day
-
-    auto first = h.post("ADFreeDailySpin.php", keys);
-    ASSERT_EQ(code(first), "S0");
-    EXPECT_EQ((*first)["freeCount"], "1");
 
     // Free charge: only below 300 medals, and one hour apart.
     EXPECT_EQ(code(h.post("FreeCharge.php", keys)), "E10");

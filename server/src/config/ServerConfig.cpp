@@ -209,6 +209,23 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
         if (j.contains("demoPassword")) out.demoPassword = j["demoPassword"].get<std::string>();
         if (j.contains("freeCharge")) out.freeCharge = j["freeCharge"].get<std::int64_t>();
         if (j.contains("freeAdCharge")) out.freeAdCharge = j["freeAdCharge"].get<std::int64_t>();
+        if (j.contains("adSeconds")) out.adSeconds = j["adSeconds"].get<int>();
+        if (j.contains("adWatchLimit")) out.adWatchLimit = j["adWatchLimit"].get<int>();
+        if (j.contains("adSecret")) out.adSecret = j["adSecret"].get<std::string>();
+        if (j.contains("missionReward")) out.missionReward = j["missionReward"].get<std::int64_t>();
+        if (j.contains("dailySpinOdds")) {
+            auto odds = j["dailySpinOdds"].get<std::vector<int>>();
+            bool any = false;
+            for (int w : odds) {
+                if (w < 0) odds.clear();
+                any = any || w > 0;
+            }
+            if (odds.size() != 10 || !any) {
+                error = "dailySpinOdds needs ten weights, none negative, not all zero";
+                return false;
+            }
+            out.dailySpinOdds = odds;
+        }
         if (j.contains("friendLimit")) out.friendLimit = j["friendLimit"].get<int>();
         if (j.contains("mailMaxChars")) out.mailMaxChars = j["mailMaxChars"].get<int>();
         if (j.contains("androidUrl")) out.androidUrl = j["androidUrl"].get<std::string>();

@@ -43,6 +43,17 @@ struct ServerConfig {
     std::string androidUrl = "http://127.0.0.1:9090/store/brinewick";
     std::string iosUrl = "http://127.0.0.1:9090/store/brinewick";
     bool giveway = true;
+    // Rewarded adverts: seconds an advert runs before it counts as watched, and how long after
+    // it was served a watch is still accepted.
+    int adSeconds = 5;
+    int adWatchLimit = 600;
+    // Secret that signs the advert network's watch confirmations (hex); empty: a random one
+    // kept in <data>/ad-secret.key, made on first start.
+    std::string adSecret;
+    // Daily spin: weight of each of the ten prize segments (what each pays is fixed by the
+    // segment's label). Mission reward: G-Coin per collected mission.
+    std::vector<int> dailySpinOdds = {14, 14, 8, 14, 6, 2, 14, 6, 8, 14};
+    std::int64_t missionReward = 1000;
     int friendLimit = 50;       // friends a player may have ("E10" beyond)
     int mailMaxChars = 200;     // characters of one mail text
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ServerConfig.h"
+#include "lobby/LobbyAnswers.h"
 #include "lobby/LobbySql.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
@@ -13,11 +14,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-
-json code(const char* c) { return json{{"code", c}}; }
-std::string num(std::int64_t v) { return std::to_string(v); }
-
-enum FriendState { REQUESTED = 0, FRIENDS = 1 };
 
 bool playerExists(Database& db, std::int64_t id) {
     return firstInt(db, "SELECT 1 FROM players WHERE id=?", id).has_value();
@@ -65,10 +61,10 @@ json FriendsFeature::list(const json& req, bool waiting) {
     s.bind(1, id);
     json rows = json::array();
     while (s.step())
-        rows.push_back({{"fruniqid", num(s.columnInt(0))},
+        rows.push_back({{"fruniqid", numText(s.columnInt(0))},
                         {"frnick", s.columnText(1)},
-                        {"logintype", num(s.columnInt(2))},
-                        {"badgeidx", num(s.columnInt(3))}});
+                        {"logintype", numText(s.columnInt(2))},
+                        {"badgeidx", numText(s.columnInt(3))}});
     s.reset();
     return json{{"code", "S0"}, {"friend", rows}};
 }
@@ -78,16 +74,16 @@ json FriendsFeature::find(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     const std::string nick = jsonText(req, "frname");
-    if (nick.empty() || nick.size() > 48) return code("E1");
+    if (nick.empty() || nick.size() > 48) return answerCode("E1");
     auto db = ctx_.store.pool().lease();
     Statement& s = db->prepare("SELECT id, nick, badge FROM players WHERE nick=?");
     s.bind(1, nick);
     if (!s.step()) {
         s.reset();
-        return code("E2");
+        return answerCode("E2");
     }
     // Only what the search form shows: never balances, sign-in ids or addresses.
-    json out{{"code", "S0"}, {"uid", num(s.columnInt(0))}, {"nick", s.columnText(1)}, {"badgeidx", num(s.columnInt(2))}};
+    json out{{"code", "S0"}, {"uid", numText(s.columnInt(0))}, {"nick", s.columnText(1)}, {"badgeidx", numText(s.columnInt(2))}};
     s.reset();
     return out;
 }
@@ -97,18 +93,18 @@ json FriendsFeature::request(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto other = jsonInt(req, "fruid");
-    if (!other || *other <= 0 || *other == id) return code("E1");
+    if (!other || *other <= 0 || *other == id) return answerCode("E1");
     const std::int64_t to = *other;
     const int limit = ctx_.config.friendLimit;
     const std::int64_t now = ctx_.api.now();
     return ctx_.store.writes().run([&](Database& db) -> json {
-        if (!playerExists(db, to)) return code("E2");
+        if (!playerExists(db, to)) return answerCode("E2");
         // Already friends, or a request in either direction waits.
         if (firstInt(db, "SELECT 1 FROM friends WHERE (player_id=?1 AND friend_id=?2) OR (player_id=?2 AND friend_id=?1)", id, to))
-            return code("E11");
-        if (friendCount(db, id) >= limit) return code("E10");
+            return answerCode("E11");
+        if (friendCount(db, id) >= limit) return answerCode("E10");
         db.prepare("INSERT INTO friends(player_id, friend_id, state, at) VALUES (?,?,0,?)").bind(1, id).bind(2, to).bind(3, now).exec();
-        return code("S0");
+        return answerCode("S0");
     });
 }
 
@@ -117,14 +113,14 @@ json FriendsFeature::accept(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto other = jsonInt(req, "fruid");
-    if (!other || *other <= 0 || *other == id) return code("E1");
+    if (!other || *other <= 0 || *other == id) return answerCode("E1");
     const std::int64_t from = *other;
     const int limit = ctx_.config.friendLimit;
     const std::int64_t now = ctx_.api.now();
     return ctx_.store.writes().run([&](Database& db) -> json {
         // Only a request that player sent me and that still waits.
-        if (!firstInt(db, "SELECT 1 FROM friends WHERE player_id=? AND friend_id=? AND state=0", from, id)) return code("E2");
-        if (friendCount(db, id) >= limit || friendCount(db, from) >= limit) return code("E10");
+        if (!firstInt(db, "SELECT 1 FROM friends WHERE player_id=? AND friend_id=? AND state=0", from, id)) return answerCode("E2");
+        if (friendCount(db, id) >= limit || friendCount(db, from) >= limit) return answerCode("E10");
         db.prepare("UPDATE friends SET state=1, at=? WHERE player_id=? AND friend_id=?").bind(1, now).bind(2, from).bind(3, id).exec();
         db.prepare(
               "INSERT INTO friends(player_id, friend_id, state, at) VALUES (?,?,1,?) "
@@ -133,7 +129,7 @@ json FriendsFeature::accept(const json& req) {
             .bind(2, from)
             .bind(3, now)
             .exec();
-        return code("S0");
+        return answerCode("S0");
     });
 }
 
@@ -142,11 +138,11 @@ json FriendsFeature::refuse(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto other = jsonInt(req, "friendid");
-    if (!other || *other <= 0 || *other == id) return code("E1");
+    if (!other || *other <= 0 || *other == id) return answerCode("E1");
     const std::int64_t from = *other;
     return ctx_.store.writes().run([&](Database& db) -> json {
         db.prepare("DELETE FROM friends WHERE player_id=? AND friend_id=? AND state=0").bind(1, from).bind(2, id).exec();
-        return code(db.changes() == 1 ? "S0" : "E2");
+        return answerCode(db.changes() == 1 ? "S0" : "E2");
     });
 }
 
@@ -155,7 +151,7 @@ json FriendsFeature::remove(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto other = jsonInt(req, "fruid");
-    if (!other || *other <= 0 || *other == id) return code("E1");
+    if (!other || *other <= 0 || *other == id) return answerCode("E1");
     const std::int64_t to = *other;
     return ctx_.store.writes().run([&](Database& db) -> json {
         // Both directions go together.
@@ -163,7 +159,7 @@ json FriendsFeature::remove(const json& req) {
             .bind(1, id)
             .bind(2, to)
             .exec();
-        return code(db.changes() > 0 ? "S0" : "E2");
+        return answerCode(db.changes() > 0 ? "S0" : "E2");
     });
 }
 

@@ -7,7 +7,9 @@
 #include "config/ServerConfig.h"
 #include "lobby/FriendsFeature.h"
 #include "lobby/IdList.h"
+#include "lobby/LobbyAnswers.h"
 #include "lobby/LobbySql.h"
+#include "lobby/RewardedAds.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
 #include "web/WebApi.h"
@@ -17,9 +19,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-
-json code(const char* c) { return json{{"code", c}}; }
-std::string num(std::int64_t v) { return std::to_string(v); }
 
 // The owned-item kind of an item gift's "gitemtype".
 const char* itemKindText(int itemKind) {
@@ -52,10 +51,8 @@ std::vector<LobbyFeature::Route> GiftsFeature::routes() {
     };
 }
 
-bool GiftsFeature::takeSendCoinAdCredit(Database& db, std::int64_t sender) {
-    (void)db;
-    (void)sender;
-    return false;
+bool GiftsFeature::takeSendCoinAdCredit(Database& db, std::int64_t sender, std::int64_t now) {
+    return RewardedAds::consume(db, sender, RewardedAds::kSendCoin, now);
 }
 
 std::int64_t GiftsFeature::drawRandomBox() {
@@ -82,17 +79,17 @@ json GiftsFeature::list(const json& req) {
     while (s.step()) {
         const std::int64_t from = s.columnInt(1);
         auto kind = PlayerStore::giftKindOf(s.columnText(2));
-        rows.push_back({{"idx", num(s.columnInt(0))},
-                        {"fromuid", num(from)},
-                        {"gtype", num(kind ? static_cast<int>(*kind) : -1)},
-                        {"gcredit", num(s.columnInt(3))},
-                        {"gitemtype", num(s.columnInt(4))},
-                        {"gitemcode", num(s.columnInt(5))},
-                        {"gcnt", num(s.columnInt(6))},
+        rows.push_back({{"idx", numText(s.columnInt(0))},
+                        {"fromuid", numText(from)},
+                        {"gtype", numText(kind ? static_cast<int>(*kind) : -1)},
+                        {"gcredit", numText(s.columnInt(3))},
+                        {"gitemtype", numText(s.columnInt(4))},
+                        {"gitemcode", numText(s.columnInt(5))},
+                        {"gcnt", numText(s.columnInt(6))},
                         {"gdate", dateText(s.columnInt(7))},
                         {"name", from > 0 ? s.columnText(8) : std::string(kGameSenderName)},
-                        {"ltype", num(s.columnInt(9))},
-                        {"badgeidx", num(from > 0 ? s.columnInt(10) : -1)}});
+                        {"ltype", numText(s.columnInt(9))},
+                        {"badgeidx", numText(from > 0 ? s.columnInt(10) : -1)}});
     }
     s.reset();
     return json{{"code", "S0"}, {"gift", rows}};
@@ -103,7 +100,7 @@ json GiftsFeature::collect(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto ids = parseIdList(jsonText(req, "giftuid"), kMaxCollectIds);
-    if (!ids) return code("E1");
+    if (!ids) return answerCode("E1");
     return ctx_.store.writes().run([&](Database& db) -> json {
         int taken = 0;
         for (std::int64_t gift : *ids) {
@@ -154,11 +151,11 @@ json GiftsFeature::collect(const json& req) {
         }
         Statement& b = db.prepare("SELECT medal, spin, gift FROM players WHERE id=?");
         b.bind(1, id);
-        json out{{"code", "S0"}, {"taken", num(taken)}};
+        json out{{"code", "S0"}, {"taken", numText(taken)}};
         if (b.step()) {
-            out["medal"] = num(b.columnInt(0));
-            out["spin"] = num(b.columnInt(1));
-            out["gift"] = num(b.columnInt(2));
+            out["medal"] = numText(b.columnInt(0));
+            out["spin"] = numText(b.columnInt(1));
+            out["gift"] = numText(b.columnInt(2));
         }
         b.reset();
         return out;
@@ -171,14 +168,14 @@ json GiftsFeature::otherUserCoin(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer, "myuniqid")) return answer;
     auto other = jsonInt(req, "uniqid");
-    if (!other || *other <= 0 || *other == id) return code("E1");
+    if (!other || *other <= 0 || *other == id) return answerCode("E1");
     auto db = ctx_.store.pool().lease();
     // Balances are told only about friends.
-    if (!FriendsFeature::areFriends(*db, id, *other)) return code("E2");
+    if (!FriendsFeature::areFriends(*db, id, *other)) return answerCode("E2");
     Statement& s = db->prepare("SELECT medal, gift FROM players WHERE id=?");
     s.bind(1, *other);
-    json out = code("E2");
-    if (s.step()) out = json{{"code", "S0"}, {"usecredit", num(s.columnInt(0))}, {"usergift", num(s.columnInt(1))}};
+    json out = answerCode("E2");
+    if (s.step()) out = json{{"code", "S0"}, {"usecredit", numText(s.columnInt(0))}, {"usergift", numText(s.columnInt(1))}};
     s.reset();
     return out;
 }
@@ -191,7 +188,7 @@ json GiftsFeature::sendCoin(const json& req) {
     auto type = jsonInt(req, "sendtype");
     auto amount = jsonInt(req, "ccoin");
     if (!other || *other <= 0 || *other == id || !type || (*type != 0 && *type != 1) || !amount || *amount < 1)
-        return code("E1");
+        return answerCode("E1");
     const std::int64_t to = *other;
     const bool gcoin = *type == 1;
     const std::int64_t value = *amount;
@@ -199,19 +196,19 @@ json GiftsFeature::sendCoin(const json& req) {
     // The column is chosen from two fixed texts, never from the request.
     const std::string column = gcoin ? "gift" : "medal";
     return ctx_.store.writes().run([&](Database& db) -> json {
-        if (!FriendsFeature::areFriends(db, id, to)) return code("E2");
+        if (!FriendsFeature::areFriends(db, id, to)) return answerCode("E2");
         auto balance = firstInt(db, gcoin ? "SELECT gift FROM players WHERE id=?" : "SELECT medal FROM players WHERE id=?", id);
-        if (!balance || *balance < value) return code("E10");
-        if (gcoin && !takeSendCoinAdCredit(db, id))
+        if (!balance || *balance < value) return answerCode("E10");
+        if (gcoin && !takeSendCoinAdCredit(db, id, now))
             return json{{"code", "E12"}, {"message", "sending G-Coin needs a watched advertisement first"}};
         Statement& debit = db.prepare("UPDATE players SET " + column + " = " + column + " - ?1 WHERE id=?2 AND " + column +
                                       " >= ?1 RETURNING medal, gift");
         debit.bind(1, value).bind(2, id);
         if (!debit.step()) {
             debit.reset();
-            return code("E10");
+            return answerCode("E10");
         }
-        json out{{"code", "S0"}, {"medal", num(debit.columnInt(0))}, {"gift", num(debit.columnInt(1))}};
+        json out{{"code", "S0"}, {"medal", numText(debit.columnInt(0))}, {"gift", numText(debit.columnInt(1))}};
         debit.reset();
         GiftDelivery gift;
         gift.to = to;

@@ -24,10 +24,10 @@ public:
     // Name shown for gifts the game itself sends (sender 0 or -1).
     static constexpr const char* kGameSenderName = "Brinewick";
 
-    // A G-Coin send spends one rewarded-advert credit of the sender, inside the send's write.
-    // False when the sender has none: until the advert credit exists every G-Coin send is
-    // refused ("E12").
-    static bool takeSendCoinAdCredit(Database& db, std::int64_t sender);
+    // A G-Coin send spends one watched coin-sending advert of the sender, inside the send's
+    // write (so a refused send keeps it). False when the sender has none: the send is refused
+    // with "E12".
+    static bool takeSendCoinAdCredit(Database& db, std::int64_t sender, std::int64_t now);
 
 private:
     nlohmann::json list(const nlohmann::json& req);

@@ -4,6 +4,7 @@
 
 #include "config/ServerConfig.h"
 #include "lobby/IdList.h"
+#include "lobby/LobbyAnswers.h"
 #include "lobby/LobbySql.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
@@ -13,10 +14,6 @@ namespace server {
 
 using nlohmann::json;
 
-namespace {
-json code(const char* c) { return json{{"code", c}}; }
-std::string num(std::int64_t v) { return std::to_string(v); }
-}  // namespace
 
 std::unique_ptr<LobbyFeature> makeMailFeature(LobbyContext& context) { return std::make_unique<MailFeature>(context); }
 
@@ -54,13 +51,13 @@ json MailFeature::list(const json& req) {
     s.bind(1, id).bind(2, static_cast<std::int64_t>(kMaxListed));
     json rows = json::array();
     while (s.step())
-        rows.push_back({{"idx", num(s.columnInt(0))},
-                        {"read", num(s.columnInt(1))},
+        rows.push_back({{"idx", numText(s.columnInt(0))},
+                        {"read", numText(s.columnInt(1))},
                         {"date", dateText(s.columnInt(2))},
-                        {"fromuid", num(s.columnInt(3))},
+                        {"fromuid", numText(s.columnInt(3))},
                         {"name", s.columnText(4)},
-                        {"ltype", num(s.columnInt(5))},
-                        {"badgeidx", num(s.columnInt(6))}});
+                        {"ltype", numText(s.columnInt(5))},
+                        {"badgeidx", numText(s.columnInt(6))}});
     s.reset();
     return json{{"code", "S0"}, {"sms", rows}};
 }
@@ -70,14 +67,14 @@ json MailFeature::read(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto mail = jsonInt(req, "smsuid");
-    if (!mail || *mail <= 0) return code("E1");
+    if (!mail || *mail <= 0) return answerCode("E1");
     // Marks it read and answers its text in one step; someone else's id reads nothing.
     return ctx_.store.writes().run([&](Database& db) -> json {
         Statement& s = db.prepare("UPDATE mail SET read=1 WHERE id=? AND to_id=? RETURNING body");
         s.bind(1, *mail).bind(2, id);
         if (!s.step()) {
             s.reset();
-            return code("E2");
+            return answerCode("E2");
         }
         json out{{"code", "S0"}, {"content", s.columnText(0)}};
         s.reset();
@@ -90,14 +87,14 @@ json MailFeature::erase(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto ids = parseIdList(jsonText(req, "smsuid"), kMaxDeleteIds);
-    if (!ids) return code("E1");
+    if (!ids) return answerCode("E1");
     return ctx_.store.writes().run([&](Database& db) -> json {
         int deleted = 0;
         for (std::int64_t mail : *ids) {
             db.prepare("DELETE FROM mail WHERE id=? AND to_id=?").bind(1, mail).bind(2, id).exec();
             deleted += db.changes();
         }
-        return code(deleted > 0 ? "S0" : "E2");
+        return answerCode(deleted > 0 ? "S0" : "E2");
     });
 }
 
@@ -111,13 +108,13 @@ json MailFeature::send(const json& req) {
     // Every refusal is "E10": the form tells the player the mail could not be sent.
     if (nick.empty() || nick.size() > 48 || !length || *length == 0 ||
         *length > static_cast<std::size_t>(ctx_.config.mailMaxChars))
-        return code("E10");
+        return answerCode("E10");
     const std::int64_t now = ctx_.api.now();
     return ctx_.store.writes().run([&](Database& db) -> json {
         auto to = firstInt(db, "SELECT id FROM players WHERE nick=?", nick);
-        if (!to || *to == id) return code("E10");
+        if (!to || *to == id) return answerCode("E10");
         db.prepare("INSERT INTO mail(to_id, from_id, body, at) VALUES (?,?,?,?)").bind(1, *to).bind(2, id).bind(3, text).bind(4, now).exec();
-        return code("S0");
+        return answerCode("S0");
     });
 }
 

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lobby/AquariumFeature.h"
+#include "lobby/LobbyAnswers.h"
+#include "lobby/OwnedItems.h"
 #include "lobby/LobbySql.h"
 #include "storage/PlayerStore.h"
 #include "web/WebApi.h"
@@ -11,8 +14,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-json code(const char* c) { return json{{"code", c}}; }
-std::string num(std::int64_t v) { return std::to_string(v); }
 
 // The background shown until a player picks one: the table's first.
 constexpr int kDefaultAquariumBackground = 1;
@@ -36,11 +37,11 @@ json RankingFeature::rank() {
     s.bind(1, kRankRows);
     json rows = json::array();
     while (s.step())
-        rows.push_back({{"uniqid", num(s.columnInt(0))},
+        rows.push_back({{"uniqid", numText(s.columnInt(0))},
                         {"name", s.columnText(1)},
-                        {"logintype", num(s.columnInt(2))},
-                        {"badgeidx", num(s.columnInt(3))},
-                        {"total", num(s.columnInt(4))}});
+                        {"logintype", numText(s.columnInt(2))},
+                        {"badgeidx", numText(s.columnInt(3))},
+                        {"total", numText(s.columnInt(4))}});
     s.reset();
     return json{{"code", "S0"}, {"rank", rows}};
 }
@@ -50,32 +51,21 @@ json RankingFeature::otherUser(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer, "meuniqkey")) return answer;
     auto other = jsonInt(req, "uniqkey");
-    if (!other || *other <= 0) return code("E1");
+    if (!other || *other <= 0) return answerCode("E1");
     auto db = ctx_.store.pool().lease();
-    if (!firstInt(*db, "SELECT 1 FROM players WHERE id=?", *other)) return code("E2");
-    const int bg = static_cast<int>(
-        firstInt(*db, "SELECT item_key FROM items_owned WHERE player_id=? AND kind='bg' AND in_use=1 ORDER BY id DESC LIMIT 1",
-                 *other)
-            .value_or(0));
-    json fish = json::array();
-    json props = json::array();
-    Statement& s = db->prepare(
-        "SELECT id, kind, item_key, layer, pos_x, pos_y FROM items_owned WHERE player_id=? AND in_use=1 AND kind IN "
-        "('fish','prop') ORDER BY id");
-    s.bind(1, *other);
-    while (s.step()) {
-        if (s.columnText(1) == "fish") {
-            fish.push_back({{"fishix", num(s.columnInt(2))}});
-        } else {
-            props.push_back({{"key", num(s.columnInt(0))},
-                             {"idx", num(s.columnInt(2))},
-                             {"layer", num(s.columnInt(3))},
-                             {"posx", s.columnText(4)},
-                             {"posy", s.columnText(5)}});
-        }
-    }
-    s.reset();
-    return json{{"code", "S0"}, {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)}, {"fish", fish}, {"prop", props}};
+    if (!firstInt(*db, "SELECT 1 FROM players WHERE id=?", *other)) return answerCode("E2");
+    // The same view of the aquarium as the owner's lobby: background, fish and placed props in use.
+    const std::vector<OwnedItem> bgs = listOwned(*db, *other, "bg", true);
+    json fish = json::array(), props = json::array();
+    for (const OwnedItem& f : listOwned(*db, *other, "fish", true)) fish.push_back({{"fishix", numText(f.code)}});
+    for (const OwnedItem& p : listOwned(*db, *other, "prop", true))
+        props.push_back({{"key", numText(p.id)},
+                         {"idx", numText(p.code)},
+                         {"layer", numText(p.layer)},
+                         {"posx", positionText(p.posX)},
+                         {"posy", positionText(p.posY)}});
+    const int bg = bgs.empty() ? kDefaultAquariumBackground : bgs.back().code;
+    return json{{"code", "S0"}, {"bgix", numText(bg)}, {"fish", fish}, {"prop", props}};
 }
 
 }  // namespace server

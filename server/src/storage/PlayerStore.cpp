@@ -11,7 +11,7 @@ namespace {
 const char* kPlayerColumns =
     "id, COALESCE(account,''), COALESCE(email,''), COALESCE(google_id,''), COALESCE(nick,''), login_key, spin, medal, "
     "gift, ads_count, ads_day, charge_at, daily_day, spin_free, spin_free_day, daily_spin, send_gcoin, badge, wup, "
-    "background, day_night, has_picture";
+    "background, day_night, has_picture, daily_spin_day, spin_ads_used";
 
 Player readPlayer(Statement& s) {
     Player p;
@@ -37,6 +37,8 @@ Player readPlayer(Statement& s) {
     p.background = static_cast<int>(s.columnInt(19));
     p.dayNight = static_cast<int>(s.columnInt(20));
     p.hasPicture = s.columnInt(21) != 0;
+    p.dailySpinDay = s.columnText(22);
+    p.spinAdsUsed = static_cast<int>(s.columnInt(23));
     return p;
 }
 
@@ -303,42 +305,6 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
     return body;
 }
 
-std::optional<std::int64_t> PlayerStore::freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    Statement& up = db->prepare(
-        "UPDATE players SET medal = medal + ?1, charge_at = ?2 WHERE id=?3 AND medal < 300 AND ?2 - charge_at >= 3600");
-    up.bind(1, amount).bind(2, now).bind(3, id).exec();
-    if (db->changes() != 1) return std::nullopt;
-    Statement& s = db->prepare("SELECT medal FROM players WHERE id=?");
-    s.bind(1, id);
-    std::int64_t medal = s.step() ? s.columnInt(0) : 0;
-    s.reset();
-    tx.commit();
-    return medal;
-}
-
-std::optional<PlayerStore::AdCharge> PlayerStore::freeAdCharge(std::int64_t id, std::int64_t amount,
-                                                               const std::string& day, int maxPerDay) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    // A new day starts the count again.
-    db->prepare("UPDATE players SET ads_count=0, ads_day=?1 WHERE id=?2 AND ads_day<>?1").bind(1, day).bind(2, id).exec();
-    db->prepare("UPDATE players SET ads_count = ads_count + 1, medal = medal + ? WHERE id=? AND ads_count < ?")
-        .bind(1, amount)
-        .bind(2, id)
-        .bind(3, maxPerDay)
-        .exec();
-    if (db->changes() != 1) return std::nullopt;
-    Statement& s = db->prepare("SELECT ads_count, medal FROM players WHERE id=?");
-    s.bind(1, id);
-    AdCharge out{0, 0};
-    if (s.step()) out = AdCharge{static_cast<int>(s.columnInt(0)), s.columnInt(1)};
-    s.reset();
-    tx.commit();
-    return out;
-}
-
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
     auto db = pool_.lease();
     Database::Transaction tx(*db);
@@ -352,19 +318,6 @@ bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int6
         .exec();
     tx.commit();
     return true;
-}
-
-int PlayerStore::adFreeDailySpin(std::int64_t id, const std::string& day) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    db->prepare("UPDATE players SET spin_free=0, spin_free_day=?1 WHERE id=?2 AND spin_free_day<>?1").bind(1, day).bind(2, id).exec();
-    db->prepare("UPDATE players SET spin_free = spin_free + 1 WHERE id=?").bind(1, id).exec();
-    Statement& s = db->prepare("SELECT spin_free FROM players WHERE id=?");
-    s.bind(1, id);
-    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
-    s.reset();
-    tx.commit();
-    return n;
 }
 
 std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
@@ -383,9 +336,39 @@ std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, 
     return b;
 }
 
+std::optional<std::int64_t> PlayerStore::debitGift(Database& db, std::int64_t id, std::int64_t amount) {
+    if (amount < 0) return std::nullopt;
+    Statement& up = db.prepare("UPDATE players SET gift = gift - ?1 WHERE id = ?2 AND gift >= ?1 RETURNING gift");
+    up.bind(1, amount).bind(2, id);
+    std::optional<std::int64_t> gift;
+    if (up.step()) gift = up.columnInt(0);
+    up.reset();
+    return gift;
+}
+
+PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift) {
+    Statement& up = db.prepare("UPDATE players SET medal = medal + ?1, gift = gift + ?2 WHERE id = ?3 RETURNING medal, gift");
+    up.bind(1, medal).bind(2, gift).bind(3, id);
+    Balances b{0, 0};
+    if (up.step()) b = Balances{up.columnInt(0), up.columnInt(1)};
+    up.reset();
+    return b;
+}
+
+void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                              std::int64_t amount, std::int64_t now) {
+    db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, ?, ?, ?, ?)")
+        .bind(1, to)
+        .bind(2, from)
+        .bind(3, kind)
+        .bind(4, amount)
+        .bind(5, now)
+        .exec();
+}
+
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
     auto db = pool_.lease();
-    db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();
+    db->prepare("INSERT INTO achievements(player_id, avkey, at) VALUES (?,?,?) ON CONFLICT(player_id, avkey) DO NOTHING").bind(1, id).bind(2, avkey).bind(3, now).exec();
 }
 
 namespace {
@@ -430,10 +413,6 @@ std::int64_t PlayerStore::deliverGift(const GiftDelivery& gift, std::int64_t now
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
-
-int PlayerStore::aquariumBackground(std::int64_t id) {
-    return countFor("SELECT item_key FROM items_owned WHERE player_id=? AND kind='bg' AND in_use=1 ORDER BY id DESC LIMIT 1", id);
-}
 
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 

@@ -33,6 +33,8 @@ struct Player {
     int spinFree = 0;
     std::string spinFreeDay;
     int dailySpin = 0;
+    std::string dailySpinDay;  // day the free daily spin was taken
+    int spinAdsUsed = 0;       // advert spins spun on spinFreeDay
     int sendGCoin = 0;
     int badge = -1;
     std::string wup;
@@ -116,19 +118,22 @@ public:
     std::string lastMailBody(std::int64_t id);
 
     // Lobby rewards. Each returns nullopt when the rule refuses.
-    std::optional<std::int64_t> freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now);  // new medals
-    struct AdCharge {
-        int adsCount;
-        std::int64_t medal;
-    };
-    std::optional<AdCharge> freeAdCharge(std::int64_t id, std::int64_t amount, const std::string& day, int maxPerDay);
     bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
-    int adFreeDailySpin(std::int64_t id, const std::string& day);
     struct Balances {
         std::int64_t medal;
         std::int64_t gift;
     };
     std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+
+    // Balance steps shared by the lobby features, for operations already running on the
+    // writer (inside writes().run), so a debit and what it pays for commit together.
+    // Takes `amount` G-Coin only when the player holds it; the new G-Coin, nullopt when short.
+    static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
+    // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
+    static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
+    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                            std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
     // Gift delivery. The first form adds the row inside the caller's write (a WriteQueue::run
@@ -141,8 +146,6 @@ public:
     static const char* giftKindText(GiftKind kind);
     static std::optional<GiftKind> giftKindOf(const std::string& text);
     int mailCount(std::int64_t id);
-    // Key of the aquarium background the player has in use, or 0 when none is chosen.
-    int aquariumBackground(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

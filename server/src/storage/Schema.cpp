@@ -146,7 +146,41 @@ CREATE TABLE gs_scores (
   PRIMARY KEY (board, google_id)
 );
 )SQL",
-        // 2: a gift row names what it holds: for an item gift its kind (0 fish, 1 background,
+        // 2: the economy: when an item was bought and put into the aquarium, a badge still
+        // in its pack (its lifetime starts when it is first worn), and suit claims.
+        R"SQL(
+ALTER TABLE items_owned ADD COLUMN acquired_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN placed_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN pack INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE collect_claims (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  type      INTEGER NOT NULL,
+  reward    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX collect_claims_player ON collect_claims(player_id);
+)SQL",
+        // 3: rewarded adverts (one row per advert served; a watched one holds a pending reward
+        // until a reward endpoint uses it), the daily spin's day and the advert spins used,
+        // and the collected flag of a completed mission.
+        R"SQL(
+CREATE TABLE ad_views (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ad_id      TEXT NOT NULL UNIQUE,     -- random id given to the client
+  player_id  INTEGER NOT NULL,
+  kind       TEXT NOT NULL,            -- reward kind of the slot: coins, spindaily, sendcoin
+  served_at  INTEGER NOT NULL,
+  state      INTEGER NOT NULL DEFAULT 0, -- 0 served, 1 watched: reward pending, 2 reward used
+  signature  TEXT NOT NULL DEFAULT '',   -- the signed confirmation of the watch
+  done_at    INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ad_views_pending ON ad_views(player_id, kind, state);
+ALTER TABLE players ADD COLUMN daily_spin_day TEXT NOT NULL DEFAULT '';
+ALTER TABLE players ADD COLUMN spin_ads_used INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE achievements ADD COLUMN rewarded INTEGER NOT NULL DEFAULT 0;
+)SQL",
+        // 4: a gift row names what it holds: for an item gift its kind (0 fish, 1 background,
         // 2 prop, 3 badge), its catalogue code and how many; lookups for the friend lists.
         R"SQL(
 ALTER TABLE gifts ADD COLUMN item_kind INTEGER NOT NULL DEFAULT 0;

@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
+#include "lobby/Missions.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -108,10 +109,9 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
         {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
         {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
-        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount}, {"GetItemUseInfo.php", &WebApi::itemUseInfo},
-        {"GetDailyReward.php", &WebApi::dailyReward}, {"FreeAdCharge.php", &WebApi::freeAdCharge},
-        {"ADFreeDailySpin.php", &WebApi::adFreeDailySpin}, {"FreeCharge.php", &WebApi::freeCharge},
-        {"SetAchievList.php", &WebApi::setAchievList}, {"GiftToCredit.php", &WebApi::giftToCredit},
+        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
+        {"GetDailyReward.php", &WebApi::dailyReward}, {"SetAchievList.php", &WebApi::setAchievList},
+        {"GiftToCredit.php", &WebApi::giftToCredit},
     };
     for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
     features_ = makeLobbyFeatures(lobby_);
@@ -231,6 +231,10 @@ json WebApi::getUserInfo(const json& req) {
     const std::string day = today();
     std::int64_t wait = std::max<std::int64_t>(0, 3600 - (now - p->chargeAt));
     if (p->chargeAt == 0) wait = 0;
+    // Advert spins earned today, and whether a spin (the day's own or an earned one) is left.
+    const int adSpinsEarned = p->spinFreeDay == day ? p->spinFree : 0;
+    const int adSpinsUsed = p->spinFreeDay == day ? p->spinAdsUsed : 0;
+    const bool spinAvailable = p->dailySpinDay != day || adSpinsUsed < adSpinsEarned;
     return json{{"code", "S0"},
                 {"nick", p->nick},
                 {"spin", num(p->spin)},
@@ -240,8 +244,8 @@ json WebApi::getUserInfo(const json& req) {
                 {"chargetime", num(wait)},
                 {"sendGCoin", num(p->sendGCoin)},
                 {"daily", p->dailyDay == day ? "1" : "0"},
-                {"spinFree", num(p->spinFreeDay == day ? p->spinFree : 0)},
-                {"dailySpin", num(p->dailySpin)},
+                {"spinFree", num(adSpinsEarned)},
+                {"dailySpin", spinAvailable ? "0" : "1"},
                 {"badge", num(p->badge)},
                 {"wup", p->wup}};
 }
@@ -291,20 +295,6 @@ json WebApi::smsGiftCount(const json& req) {
                 {"givewaywait", "0"}};
 }
 
-json WebApi::itemUseInfo(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    // "bgix" keys the background table; until a player picks one, the aquarium shows the
-    // table's first background (the play scene's background is a different setting).
-    constexpr int kDefaultAquariumBackground = 1;
-    const int bg = store_.aquariumBackground(id);
-    return json{{"code", "S0"},
-                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
-                {"fish", json::array()},
-                {"prop", json::array()}};
-}
-
 json WebApi::dailyReward(const json& req) {
     json answer;
     std::int64_t id = 0;
@@ -312,42 +302,23 @@ json WebApi::dailyReward(const json& req) {
     return store_.dailyReward(id, today(), 1000, clock_()) ? code("S0") : code("S1");
 }
 
-json WebApi::freeAdCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto r = store_.freeAdCharge(id, config_.freeAdCharge, today(), 5);
-    if (!r) return code("E10");
-    return json{{"code", "S0"}, {"adscnt", num(r->adsCount)}, {"medal", num(r->medal)}};
-}
-
-json WebApi::adFreeDailySpin(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    return json{{"code", "S0"}, {"freeCount", num(store_.adFreeDailySpin(id, today()))}};
-}
-
-json WebApi::freeCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto medal = store_.freeCharge(id, config_.freeCharge, clock_());
-    if (!medal) return code("E10");
-    return json{{"code", "S0"}, {"medal", num(*medal)}};
-}
-
 json WebApi::setAchievList(const json& req) {
-    // Sent with the games-service identity; recorded for the player that identity owns.
     std::string gid = jsonText(req, "id"), avkey = jsonText(req, "avkey");
-    if (gid.empty() || avkey.empty() || avkey.size() > 128) return code("E1");
+    if (avkey.empty() || !Missions::isMission(avkey)) return code("E1");
+    std::optional<std::int64_t> uid;
     if (req.contains("loginkey")) {
+        // Signed in: recorded for that player, whatever games identity (if any) is stored for
+        // it, so a player who joins the games service from the lobby keeps their progress.
         json answer;
         std::int64_t id = 0;
         if (!signedIn(req, id, answer)) return answer;
+        uid = id;
+    } else {
+        // Sent with the games-service identity only: recorded for the player it belongs to.
+        if (gid.empty()) return code("E1");
+        uid = store_.findGoogle(gid);
+        if (!uid) return code("E2");  // no player signed in with that identity
     }
-    auto uid = store_.findGoogle(gid);
-    if (!uid) return code("E2");  // no player signed in with that identity
     store_.recordAchievement(*uid, avkey, clock_());
     return code("S0");
 }

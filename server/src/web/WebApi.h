@@ -64,11 +64,7 @@ private:
     nlohmann::json findPass(const nlohmann::json& req);
     nlohmann::json changePass(const nlohmann::json& req);
     nlohmann::json smsGiftCount(const nlohmann::json& req);
-    nlohmann::json itemUseInfo(const nlohmann::json& req);
     nlohmann::json dailyReward(const nlohmann::json& req);
-    nlohmann::json freeAdCharge(const nlohmann::json& req);
-    nlohmann::json adFreeDailySpin(const nlohmann::json& req);
-    nlohmann::json freeCharge(const nlohmann::json& req);
     nlohmann::json setAchievList(const nlohmann::json& req);
     nlohmann::json giftToCredit(const nlohmann::json& req);
 
