@@ -207,6 +207,16 @@ engine::Routine PlaySession::run() {
     if (Global::yesiItemObj.size() < Menu::creatureTemplates().size())
         Log::warn("play session: only ", Global::yesiItemObj.size(), " preview creatures loaded");
 
+    if (options_.lobby) {
+        auto lobby = engine().scenes().loadSceneAsync("Menu");
+        while (!lobby->isDone()) co_await engine::NextFrame();
+        if (lobby->failed()) {
+            fail("the scene \"Menu\" could not be built");
+            co_return;
+        }
+        state_ = State::InLobby;
+        co_return;
+    }
     UserMenuData::coinDropType = *room;
     if (!Global::g_gameScoketManager.connectServer()) {
         fail("the game server could not be reached");

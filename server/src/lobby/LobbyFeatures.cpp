@@ -7,10 +7,12 @@
 #include "lobby/FreeCredit.h"
 #include "lobby/FriendsFeature.h"
 #include "lobby/GiftsFeature.h"
+#include "lobby/GiveawayFeature.h"
 #include "lobby/InventoryFeature.h"
 #include "lobby/ItemTables.h"
 #include "lobby/MailFeature.h"
 #include "lobby/Missions.h"
+#include "lobby/PurchaseFeature.h"
 #include "lobby/RankingFeature.h"
 #include "lobby/RewardedAds.h"
 #include "lobby/ShopFeature.h"
@@ -30,6 +32,8 @@ std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& conte
     features.push_back(makeInventoryFeature(context, items));
     features.push_back(makeCollectionFeature(context, items));
     features.push_back(makeAquariumFeature(context, items));
+    features.push_back(makePurchaseFeature(context));
+    features.push_back(makeGiveawayFeature(context));
     features.push_back(makeFriendsFeature(context));
     features.push_back(makeMailFeature(context));
     features.push_back(makeGiftsFeature(context));

@@ -357,13 +357,14 @@ PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::in
 
 void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
                               std::int64_t amount, std::int64_t now) {
-    db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, ?, ?, ?, ?)")
-        .bind(1, to)
-        .bind(2, from)
-        .bind(3, kind)
-        .bind(4, amount)
-        .bind(5, now)
-        .exec();
+    auto known = giftKindOf(kind);
+    if (!known) throw DbError("unknown gift kind '" + kind + "'");
+    GiftDelivery gift;
+    gift.to = to;
+    gift.from = from;
+    gift.kind = *known;
+    gift.amount = amount;
+    deliverGift(db, gift, now);
 }
 
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {

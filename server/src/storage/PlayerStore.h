@@ -131,7 +131,8 @@ public:
     static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
     // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
     static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
-    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    // Puts a coin or spin gift of `kind` ("gcoin", "ccoin", "spin") into the player's gift box,
+    // inside the caller's write; throws DbError for a kind no gift has.
     static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
                             std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);

@@ -180,7 +180,41 @@ ALTER TABLE players ADD COLUMN daily_spin_day TEXT NOT NULL DEFAULT '';
 ALTER TABLE players ADD COLUMN spin_ads_used INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE achievements ADD COLUMN rewarded INTEGER NOT NULL DEFAULT 0;
 )SQL",
-        // 4: a gift row names what it holds: for an item gift its kind (0 fish, 1 background,
+        // 4: store purchases: the orders the store stand-in issued (with their signed record, until
+        // the client consumes them), and the purchases the web API credited, one per order.
+        // Giveaway entries are marked with the draw that used them; each draw keeps its winner.
+        R"SQL(
+CREATE TABLE store_orders (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  order_id  TEXT NOT NULL UNIQUE,
+  token     TEXT NOT NULL UNIQUE,
+  player_id INTEGER NOT NULL,
+  product   TEXT NOT NULL,
+  record    TEXT NOT NULL,
+  signature TEXT NOT NULL,
+  consumed  INTEGER NOT NULL DEFAULT 0,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX store_orders_player ON store_orders(player_id, consumed);
+CREATE TABLE purchases (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  order_id  TEXT NOT NULL UNIQUE,
+  player_id INTEGER NOT NULL,
+  product   TEXT NOT NULL,
+  medals    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+ALTER TABLE giveaway ADD COLUMN draw_id INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX giveaway_open ON giveaway(prize, draw_id, player_id);
+CREATE TABLE giveaway_draws (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  prize     INTEGER NOT NULL,
+  winner_id INTEGER NOT NULL,
+  entries   INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+)SQL",
+        // 5: a gift row names what it holds: for an item gift its kind (0 fish, 1 background,
         // 2 prop, 3 badge), its catalogue code and how many; lookups for the friend lists.
         R"SQL(
 ALTER TABLE gifts ADD COLUMN item_kind INTEGER NOT NULL DEFAULT 0;

@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
+#include "lobby/GiveawayFeature.h"
 #include "lobby/Missions.h"
 #include "storage/PlayerStore.h"
 
@@ -292,7 +293,7 @@ json WebApi::smsGiftCount(const json& req) {
     return json{{"code", "S0"},
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", "0"}};
+                {"givewaywait", GiveawayFeature::waiting(store_, id) ? "1" : "0"}};
 }
 
 json WebApi::dailyReward(const json& req) {
