@@ -145,11 +145,12 @@ bool Server::start(std::string& error) {
     // The store key comes first: the purchase report checks records with its public half.
     storeSigner_ = StoreSigner::open(config_, error);
     if (!storeSigner_) return false;
+    games_ = std::make_unique<GamesService>(*pool_, clock_);
     api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
     api_->setGameServer(game_.get());
+    api_->setGamesService(games_.get());
     catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
     catalogue_->scan();
-    games_ = std::make_unique<GamesService>(*pool_);
     storeService_ = std::make_unique<StoreService>(config_, *store_, *storeSigner_, *api_);
 
     http_ = std::make_unique<httplib::Server>();
@@ -186,13 +187,13 @@ bool Server::start(std::string& error) {
         if (!plain) return sendText(res, 400, "request is not a sealed envelope");
         json request = json::parse(*plain, nullptr, false);
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
-        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request); });
+        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr); });
     });
     // The few endpoints read with a GET (no body) answer the same sealed envelope.
     http_->Get(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
         const std::string endpoint = req.matches[1];
         if (!api_->knowsGet(endpoint)) return sendText(res, 404, "unknown endpoint");
-        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object()); });
+        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object(), req.remote_addr); });
     });
     http_->Get(R"(/img/([0-9]{1,19})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
         std::int64_t id = 0;
