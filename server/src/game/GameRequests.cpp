@@ -38,9 +38,12 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
     const ClientRequest& r = *request;
     if (r.type == PING) return true;
     if (r.type == GET_USERDATA) {
+        // The request carries no key: it is answered only for a player signed in through the
+        // web API, and only to the address that signed in; anything else is refused as an
+        // unknown player is, so ids and balances cannot be read by trying them.
         auto p = store_.get(r.uniqId);
-        if (!p) {
-            BW_LOG_WARN("game connection ", conn.peer(), ": user data for unknown player ", r.uniqId, ": closed");
+        if (!p || p->loginKey.empty() || store_.loginAddress(r.uniqId) != conn.address()) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": user data for unknown or signed-out player ", r.uniqId, ": closed");
             return false;
         }
         conn.player = r.uniqId;
@@ -98,12 +101,14 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         }
         case WUP: {
             if (r.bigOrSmall != 1 && r.bigOrSmall != 2) return true;
-            GameRules::Card card = rules_.drawWup(r.bigOrSmall, rng);
-            auto out = store_.doubleUp(player, card.right, card.card);
+            auto out = store_.doubleUp(player, [&](int rightSoFar) {
+                GameRules::Card card = rules_.drawWup(r.bigOrSmall, rightSoFar, rng);
+                return std::make_pair(card.right, card.card);
+            });
             if (!out.valid) return true;  // nothing to gamble
             WUPResultAnswer a;
-            a.cardIdx = static_cast<std::uint8_t>(card.card);
-            a.result = card.right ? 1 : 0;
+            a.cardIdx = static_cast<std::uint8_t>(out.card);
+            a.result = out.right ? 1 : 0;
             return reply(conn, a);
         }
         case TAKE: {
