@@ -36,9 +36,14 @@ UiSystem::~UiSystem() {
 
 std::vector<GameObject*> UiSystem::sceneRoots(Engine& engine) {
     std::vector<GameObject*> roots;
-    for (Scene* s : {&engine.scenes().activeScene(), &engine.scenes().survivors()})
-        for (auto& r : s->roots()) roots.push_back(r.get());
+    sceneRoots(engine, roots);
     return roots;
+}
+
+void UiSystem::sceneRoots(Engine& engine, std::vector<GameObject*>& out) {
+    out.clear();
+    for (Scene* s : {&engine.scenes().activeScene(), &engine.scenes().survivors()})
+        for (auto& r : s->roots()) out.push_back(r.get());
 }
 
 void UiSystem::pollEvents(Engine& engine) {
@@ -58,7 +63,10 @@ void UiSystem::pollEvents(Engine& engine) {
     }
 }
 
-void UiSystem::render(Engine& engine) { drawFrame(sceneRoots(engine)); }
+void UiSystem::render(Engine& engine) {
+    sceneRoots(engine, roots_);
+    drawFrame(roots_);
+}
 
 void UiSystem::drawFrame(const std::vector<GameObject*>& roots) {
     backend_->beginFrame(clearColor);
@@ -66,7 +74,8 @@ void UiSystem::drawFrame(const std::vector<GameObject*>& roots) {
     const std::optional<ClipRect>* clip = nullptr;
     std::optional<ClipRect> none;
     clip = &none;
-    for (UiItem& item : collectUi(roots)) {
+    collectUi(roots, items_);
+    for (UiItem& item : items_) {
         const auto& c = item.state.clip;
         bool same = c.has_value() == clip->has_value() &&
                     (!c || (c->minX == (*clip)->minX && c->minY == (*clip)->minY && c->maxX == (*clip)->maxX &&

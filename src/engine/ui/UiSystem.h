@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
-#include "engine/ui/UiDrawContext.h"
 #include "engine/render/Color.h"
+#include "engine/ui/UiDrawContext.h"
+#include "engine/ui/UiTree.h"
 
 union SDL_Event;
 
@@ -55,6 +56,7 @@ public:
 
     // The active scene's roots followed by the survivors'.
     static std::vector<GameObject*> sceneRoots(Engine& engine);
+    static void sceneRoots(Engine& engine, std::vector<GameObject*>& out);
 
 private:
     std::unique_ptr<RenderBackend> backend_;
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<Input> input_;
     const Resources* resources_;
     UiDrawContext::PackagedFiles packagedFiles_;
+    std::vector<UiItem> items_;  // this frame's widgets, storage kept across frames
+    std::vector<GameObject*> roots_;
 };
 
 }  // namespace engine
