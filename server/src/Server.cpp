@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include "core/Log.h"
 #include "crypto/Envelope.h"
 #include "crypto/PasswordHash.h"
+#include "crypto/StoreSigner.h"
 #include "game/GameRules.h"
 #include "game/GameServer.h"
 #include "game/MachineTables.h"
@@ -24,6 +26,7 @@
 #include "storage/PlayerStore.h"
 #include "web/Catalogue.h"
 #include "web/GamesService.h"
+#include "web/StoreService.h"
 #include "web/WebApi.h"
 
 #ifndef BRINEWICK_CONTENT_DIR
@@ -100,6 +103,7 @@ const Envelope& Server::envelope() const { return *envelope_; }
 const GameRules& Server::rules() const { return *rules_; }
 GameServer& Server::game() { return *game_; }
 WebApi& Server::api() { return *api_; }
+const std::string& Server::storePublicKey() const { return storeSigner_->publicKeyPem(); }
 
 std::string Server::webUrl() const {
     std::string host = config_.publicHost.empty() ? config_.httpHost : config_.publicHost;
@@ -138,11 +142,16 @@ bool Server::start(std::string& error) {
     game_ = std::make_unique<GameServer>(config_, *store_, *rules_, seed);
     if (!game_->start(error)) return false;
 
+    // The store key comes first: the purchase report checks records with its public half.
+    storeSigner_ = StoreSigner::open(config_, error);
+    if (!storeSigner_) return false;
+    games_ = std::make_unique<GamesService>(*pool_, clock_);
     api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
     api_->setGameServer(game_.get());
+    api_->setGamesService(games_.get());
     catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
     catalogue_->scan();
-    games_ = std::make_unique<GamesService>(*pool_);
+    storeService_ = std::make_unique<StoreService>(config_, *store_, *storeSigner_, *api_);
 
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(4 * 1024 * 1024);
@@ -151,7 +160,18 @@ bool Server::start(std::string& error) {
     http_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);  // fewer reconnects of kept-alive clients
-    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+    // Runs one endpoint and seals its answer; an endpoint that throws answers 500.
+    auto answerSealed = [this](httplib::Response& res, const std::string& endpoint, const std::function<json()>& run) {
+        json answer;
+        try {
+            answer = run();
+        } catch (const std::exception& e) {
+            BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
+            return sendText(res, 500, "internal error");
+        }
+        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+    };
+    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
         const std::string endpoint = req.matches[1];
         std::string sealed;
         std::string jpeg;
@@ -167,14 +187,13 @@ bool Server::start(std::string& error) {
         if (!plain) return sendText(res, 400, "request is not a sealed envelope");
         json request = json::parse(*plain, nullptr, false);
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
-        json answer;
-        try {
-            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request);
-        } catch (const std::exception& e) {
-            BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
-            return sendText(res, 500, "internal error");
-        }
-        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr); });
+    });
+    // The few endpoints read with a GET (no body) answer the same sealed envelope.
+    http_->Get(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
+        const std::string endpoint = req.matches[1];
+        if (!api_->knowsGet(endpoint)) return sendText(res, 404, "unknown endpoint");
+        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object(), req.remote_addr); });
     });
     http_->Get(R"(/img/([0-9]{1,19})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
         std::int64_t id = 0;
@@ -201,6 +220,7 @@ bool Server::start(std::string& error) {
         res.set_content(body, "application/octet-stream");
     });
     games_->install(*http_);
+    storeService_->install(*http_);
 
     if (config_.httpPort == 0) {
         httpPort_ = http_->bind_to_any_port(config_.httpHost);

@@ -20,9 +20,9 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
+#include "economy/EconomyComponents.h"
 #include "lobby/ChangeSelectPopup.h"
 #include "lobby/Menu.h"
-#include "lobby/MenuForm.h"
 #include "lobby/PicDrag.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
@@ -78,10 +78,6 @@ void registerMenu() {
         link(r, p, "dailySpinAni", m.dailySpinAni);
         m.getMailCountTime = p.value("getMailCountTime", m.getMailCountTime);
     });
-    reg<MenuForm>("MenuForm", [](MenuForm& f, const json& p, engine::TemplateRefs& r) {
-        link(r, p, "buttonBG", f.buttonBG);
-        f.btnOpen = p.value("btnOpen", f.btnOpen);
-    });
 }
 
 void registerPopups() {
@@ -93,11 +89,12 @@ void registerPopups() {
             {"teamNameLabel", &SettingPopup::teamNameLabel}, {"musicNameLabel", &SettingPopup::musicNameLabel},
             {"webPageLabel", &SettingPopup::webPageLabel},   {"langlistLabel", &SettingPopup::langlistLabel},
             {"teamLabel", &SettingPopup::teamLabel},         {"musicLabel", &SettingPopup::musicLabel},
-            {"webLabel", &SettingPopup::webLabel},
+            {"webLabel", &SettingPopup::webLabel},           {"realityLabel", &SettingPopup::realityLabel},
         };
         for (const auto& [key, field] : labels) link(r, p, key, s.*field);
         link(r, p, "volumeSlider", s.volumeSlider);
         link(r, p, "lngPopupList", s.lngPopupList);
+        link(r, p, "realityList", s.realityList);
     });
     reg<ChangeSelectPopup>("ChangeSelectPopup", [](ChangeSelectPopup& c, const json& p, engine::TemplateRefs& r) {
         link(r, p, "titleLabel", c.titleLabel);
@@ -158,6 +155,7 @@ void registerPopups() {
 
 void LobbyScene::registerComponents() {
     registerMenu();
+    registerEconomyComponents();
     registerPopups();
 }
 

@@ -72,6 +72,17 @@ std::optional<nlohmann::json> Harness::post(const std::string& endpoint, const n
     return j;
 }
 
+std::optional<nlohmann::json> Harness::get(const std::string& endpoint) {
+    httplib::Client cli("127.0.0.1", server_->httpPort());
+    auto res = cli.Get(("/Brinewick/" + endpoint).c_str());
+    if (!res || res->status >= 400) return std::nullopt;
+    auto plain = server_->envelope().open(res->body);
+    if (!plain) return std::nullopt;
+    auto j = nlohmann::json::parse(*plain, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
 int Harness::postRaw(const std::string& endpoint, const std::string& jsonField) {
     httplib::Client cli("127.0.0.1", server_->httpPort());
     httplib::Params params{{"json", jsonField}};
@@ -86,13 +97,20 @@ std::pair<std::int64_t, std::string> Harness::signUp(const std::string& account,
     EXPECT_TRUE(login && (*login)["code"] == "S0");
     std::int64_t id = std::stoll((*login)["uniqid"].get<std::string>());
     std::string loginKey = key.empty() ? "K" + account + "0000000" : key;
-    auto info = post("GetUserInfo.php", {{"uid", id}, {"loginkey", loginKey}, {"market", "google"}});
+    auto info = post("GetUserInfo.php",
+                     {{"uid", id}, {"loginkey", loginKey}, {"market", "google"}, {"grant", (*login)["grant"]}});
     EXPECT_TRUE(info && (*info)["code"] == "S0");
     return {id, loginKey};
 }
 
-GameClient::GameClient(const std::string& host, int port) {
+GameClient::GameClient(const std::string& host, int port, const std::string& from) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (!from.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));

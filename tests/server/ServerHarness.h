@@ -38,6 +38,8 @@ public:
 
     // POSTs one enciphered request; nullopt on a transport error or an unreadable answer.
     std::optional<nlohmann::json> post(const std::string& endpoint, const nlohmann::json& body);
+    // GET of an endpoint without a body, answer deciphered; nullopt as for post().
+    std::optional<nlohmann::json> get(const std::string& endpoint);
     // Raw form POST (for malformed envelopes): returns the HTTP status.
     int postRaw(const std::string& endpoint, const std::string& jsonField);
 
@@ -56,7 +58,8 @@ private:
 // A game-link client over a real loopback socket.
 class GameClient {
 public:
-    GameClient(const std::string& host, int port);
+    // `from`: the local address to connect from (another loopback address plays another host).
+    GameClient(const std::string& host, int port, const std::string& from = "");
     ~GameClient();
     bool connected() const { return fd_ >= 0; }
 

@@ -11,7 +11,7 @@ namespace {
 const char* kPlayerColumns =
     "id, COALESCE(account,''), COALESCE(email,''), COALESCE(google_id,''), COALESCE(nick,''), login_key, spin, medal, "
     "gift, ads_count, ads_day, charge_at, daily_day, spin_free, spin_free_day, daily_spin, send_gcoin, badge, wup, "
-    "background, day_night, has_picture";
+    "background, day_night, has_picture, daily_spin_day, spin_ads_used";
 
 Player readPlayer(Statement& s) {
     Player p;
@@ -37,6 +37,8 @@ Player readPlayer(Statement& s) {
     p.background = static_cast<int>(s.columnInt(19));
     p.dayNight = static_cast<int>(s.columnInt(20));
     p.hasPicture = s.columnInt(21) != 0;
+    p.dailySpinDay = s.columnText(22);
+    p.spinAdsUsed = static_cast<int>(s.columnInt(23));
     return p;
 }
 
@@ -211,14 +213,23 @@ std::optional<Player> PlayerStore::get(std::int64_t id) {
     return out;
 }
 
-void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
+void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std::string& address) {
     {
         auto db = pool_.lease();
-        db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+        db->prepare("UPDATE players SET login_key=?, login_addr=? WHERE id=?").bind(1, key).bind(2, address).bind(3, id).exec();
     }
     // After the write: a reader that fetched the old key cannot overwrite this entry.
     std::unique_lock<std::shared_mutex> lock(keyMutex_);
     keys_[id] = key;
+}
+
+std::string PlayerStore::loginAddress(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT login_addr FROM players WHERE id=?");
+    s.bind(1, id);
+    std::string address = s.step() ? s.columnText(0) : std::string();
+    s.reset();
+    return address;
 }
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
@@ -303,42 +314,6 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
     return body;
 }
 
-std::optional<std::int64_t> PlayerStore::freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    Statement& up = db->prepare(
-        "UPDATE players SET medal = medal + ?1, charge_at = ?2 WHERE id=?3 AND medal < 300 AND ?2 - charge_at >= 3600");
-    up.bind(1, amount).bind(2, now).bind(3, id).exec();
-    if (db->changes() != 1) return std::nullopt;
-    Statement& s = db->prepare("SELECT medal FROM players WHERE id=?");
-    s.bind(1, id);
-    std::int64_t medal = s.step() ? s.columnInt(0) : 0;
-    s.reset();
-    tx.commit();
-    return medal;
-}
-
-std::optional<PlayerStore::AdCharge> PlayerStore::freeAdCharge(std::int64_t id, std::int64_t amount,
-                                                               const std::string& day, int maxPerDay) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    // A new day starts the count again.
-    db->prepare("UPDATE players SET ads_count=0, ads_day=?1 WHERE id=?2 AND ads_day<>?1").bind(1, day).bind(2, id).exec();
-    db->prepare("UPDATE players SET ads_count = ads_count + 1, medal = medal + ? WHERE id=? AND ads_count < ?")
-        .bind(1, amount)
-        .bind(2, id)
-        .bind(3, maxPerDay)
-        .exec();
-    if (db->changes() != 1) return std::nullopt;
-    Statement& s = db->prepare("SELECT ads_count, medal FROM players WHERE id=?");
-    s.bind(1, id);
-    AdCharge out{0, 0};
-    if (s.step()) out = AdCharge{static_cast<int>(s.columnInt(0)), s.columnInt(1)};
-    s.reset();
-    tx.commit();
-    return out;
-}
-
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
     auto db = pool_.lease();
     Database::Transaction tx(*db);
@@ -352,19 +327,6 @@ bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int6
         .exec();
     tx.commit();
     return true;
-}
-
-int PlayerStore::adFreeDailySpin(std::int64_t id, const std::string& day) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    db->prepare("UPDATE players SET spin_free=0, spin_free_day=?1 WHERE id=?2 AND spin_free_day<>?1").bind(1, day).bind(2, id).exec();
-    db->prepare("UPDATE players SET spin_free = spin_free + 1 WHERE id=?").bind(1, id).exec();
-    Statement& s = db->prepare("SELECT spin_free FROM players WHERE id=?");
-    s.bind(1, id);
-    int n = s.step() ? static_cast<int>(s.columnInt(0)) : 0;
-    s.reset();
-    tx.commit();
-    return n;
 }
 
 std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
@@ -383,16 +345,84 @@ std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, 
     return b;
 }
 
+std::optional<std::int64_t> PlayerStore::debitGift(Database& db, std::int64_t id, std::int64_t amount) {
+    if (amount < 0) return std::nullopt;
+    Statement& up = db.prepare("UPDATE players SET gift = gift - ?1 WHERE id = ?2 AND gift >= ?1 RETURNING gift");
+    up.bind(1, amount).bind(2, id);
+    std::optional<std::int64_t> gift;
+    if (up.step()) gift = up.columnInt(0);
+    up.reset();
+    return gift;
+}
+
+PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift) {
+    Statement& up = db.prepare("UPDATE players SET medal = medal + ?1, gift = gift + ?2 WHERE id = ?3 RETURNING medal, gift");
+    up.bind(1, medal).bind(2, gift).bind(3, id);
+    Balances b{0, 0};
+    if (up.step()) b = Balances{up.columnInt(0), up.columnInt(1)};
+    up.reset();
+    return b;
+}
+
+void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                              std::int64_t amount, std::int64_t now) {
+    auto known = giftKindOf(kind);
+    if (!known) throw DbError("unknown gift kind '" + kind + "'");
+    GiftDelivery gift;
+    gift.to = to;
+    gift.from = from;
+    gift.kind = *known;
+    gift.amount = amount;
+    deliverGift(db, gift, now);
+}
+
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
     auto db = pool_.lease();
-    db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();
+    db->prepare("INSERT INTO achievements(player_id, avkey, at) VALUES (?,?,?) ON CONFLICT(player_id, avkey) DO NOTHING").bind(1, id).bind(2, avkey).bind(3, now).exec();
+}
+
+namespace {
+constexpr std::pair<GiftKind, const char*> kGiftKinds[] = {
+    {GiftKind::CREDIT, "ccoin"}, {GiftKind::GIFT, "gcoin"},           {GiftKind::SPIN, "spin"},
+    {GiftKind::ITEM, "item"},    {GiftKind::RANDOM_BOX, "randombox"},
+};
+}  // namespace
+
+const char* PlayerStore::giftKindText(GiftKind kind) {
+    for (const auto& [k, text] : kGiftKinds)
+        if (k == kind) return text;
+    return "gcoin";
+}
+
+std::optional<GiftKind> PlayerStore::giftKindOf(const std::string& text) {
+    for (const auto& [k, t] : kGiftKinds)
+        if (text == t) return k;
+    return std::nullopt;
+}
+
+std::int64_t PlayerStore::deliverGift(Database& db, const GiftDelivery& gift, std::int64_t now) {
+    Statement& s = db.prepare(
+        "INSERT INTO gifts(to_id, from_id, kind, amount, item_kind, item_code, item_count, at) "
+        "VALUES (?,?,?,?,?,?,?,?) RETURNING id");
+    s.bind(1, gift.to)
+        .bind(2, gift.from)
+        .bind(3, giftKindText(gift.kind))
+        .bind(4, gift.amount)
+        .bind(5, gift.itemKind)
+        .bind(6, gift.itemCode)
+        .bind(7, gift.count)
+        .bind(8, now);
+    if (!s.step()) db.fail("gift delivery");
+    const std::int64_t id = s.columnInt(0);
+    s.reset();
+    return id;
+}
+
+std::int64_t PlayerStore::deliverGift(const GiftDelivery& gift, std::int64_t now) {
+    return writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
-
-int PlayerStore::aquariumBackground(std::int64_t id) {
-    return countFor("SELECT item_key FROM items_owned WHERE player_id=? AND kind='bg' AND in_use=1 ORDER BY id DESC LIMIT 1", id);
-}
 
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 

@@ -33,6 +33,8 @@ struct Player {
     int spinFree = 0;
     std::string spinFreeDay;
     int dailySpin = 0;
+    std::string dailySpinDay;  // day the free daily spin was taken
+    int spinAdsUsed = 0;       // advert spins spun on spinFreeDay
     int sendGCoin = 0;
     int badge = -1;
     std::string wup;
@@ -53,6 +55,23 @@ struct Pending {
 };
 
 enum class JoinResult { OK, TAKEN };
+
+// What a gift row holds; the values are the gift box's "gtype".
+enum class GiftKind { CREDIT = 0, GIFT = 1, SPIN = 2, ITEM = 3, RANDOM_BOX = 4 };
+
+// One gift for a player's gift box. `from` is the sender's id: 0 for the game itself (daily
+// rewards, prizes), -1 for a bought pack. `amount` is the coins or spins of a coin or spin
+// gift; an item gift names `itemKind` (0 fish, 1 background, 2 prop, 3 badge) and
+// `itemCode` (the item's catalogue key); `count` is how many items or random boxes.
+struct GiftDelivery {
+    std::int64_t to = 0;
+    std::int64_t from = 0;
+    GiftKind kind = GiftKind::GIFT;
+    std::int64_t amount = 0;
+    int itemKind = 0;
+    int itemCode = 0;
+    int count = 1;
+};
 
 class WriteQueue;
 
@@ -83,7 +102,10 @@ public:
                       std::int64_t now);
 
     std::optional<Player> get(std::int64_t id);
-    void setLoginKey(std::int64_t id, const std::string& key);
+    // Installs a login key issued to a client at `address` (its IP address, "" when unknown).
+    void setLoginKey(std::int64_t id, const std::string& key, const std::string& address = "");
+    // The address the current login key was issued to ("" when none).
+    std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
     // false when another player holds the nickname.
     bool setNick(std::int64_t id, const std::string& nick);
@@ -99,24 +121,35 @@ public:
     std::string lastMailBody(std::int64_t id);
 
     // Lobby rewards. Each returns nullopt when the rule refuses.
-    std::optional<std::int64_t> freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now);  // new medals
-    struct AdCharge {
-        int adsCount;
-        std::int64_t medal;
-    };
-    std::optional<AdCharge> freeAdCharge(std::int64_t id, std::int64_t amount, const std::string& day, int maxPerDay);
     bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
-    int adFreeDailySpin(std::int64_t id, const std::string& day);
     struct Balances {
         std::int64_t medal;
         std::int64_t gift;
     };
     std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+
+    // Balance steps shared by the lobby features, for operations already running on the
+    // writer (inside writes().run), so a debit and what it pays for commit together.
+    // Takes `amount` G-Coin only when the player holds it; the new G-Coin, nullopt when short.
+    static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
+    // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
+    static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
+    // Puts a coin or spin gift of `kind` ("gcoin", "ccoin", "spin") into the player's gift box,
+    // inside the caller's write; throws DbError for a kind no gift has.
+    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                            std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
+    // Gift delivery. The first form adds the row inside the caller's write (a WriteQueue::run
+    // body, so the gift commits together with the debit or the prize that pays for it); the
+    // second runs it in a write of its own. Both return the new gift's id.
+    static std::int64_t deliverGift(Database& db, const GiftDelivery& gift, std::int64_t now);
+    std::int64_t deliverGift(const GiftDelivery& gift, std::int64_t now);
+    // Stored text of a gift kind ("ccoin", "gcoin", "spin", "item", "randombox") and back;
+    // nullopt for a text no kind has.
+    static const char* giftKindText(GiftKind kind);
+    static std::optional<GiftKind> giftKindOf(const std::string& text);
     int mailCount(std::int64_t id);
-    // Key of the aquarium background the player has in use, or 0 when none is chosen.
-    int aquariumBackground(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

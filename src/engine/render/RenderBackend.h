@@ -79,6 +79,7 @@ public:
     // The next endFrame saves the frame to `pngPath` before presenting.
     void requestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
     const std::string& lastScreenshotError() const { return screenshotError_; }
+    bool screenshotPending() const { return !pendingScreenshot_.empty(); }
 
     // Current window size; the backend updates it on resize.
     virtual void setWindowSize(int width, int height);
@@ -96,7 +97,8 @@ public:
     // Changes whenever a texture of this backend is released or replaced, and is never the
     // same for two backends: a TextureHandle* remembered with the epoch it was found in
     // stays valid while the epoch holds (widgets keep theirs across frames).
-    std::uint64_t textureEpoch() const { return epoch_; }
+    // A backend that makes its textures in another (a recorder) reports that one's.
+    virtual std::uint64_t textureEpoch() const { return epoch_; }
 
 protected:
     RenderBackend() : epoch_(freshEpoch()) {}
