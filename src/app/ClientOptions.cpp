@@ -40,7 +40,7 @@ const std::vector<ValueOption>& valueOptions() {
          [](ClientOptions& o, const char* v) { o.dataDir = v; return true; }},
         {"--cache-dir", "DIR", "asset cache folder (default ~/.cache/brinewick)",
          [](ClientOptions& o, const char* v) { o.cacheDir = v; return true; }},
-        {"--lang", "ko|en|ja", "interface language on first start",
+        {"--lang", "ko|en|ja|xx", "interface language on first start (xx: the pseudo-locale, every run)",
          [](ClientOptions& o, const char* v) { o.lang = v; return true; }},
         {"--width", "PIXELS", "window width (default 450)",
          [](ClientOptions& o, const char* v) { return positiveInt(v, o.windowWidth); }},

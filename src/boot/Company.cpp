@@ -32,7 +32,9 @@ void Company::awake() {
     if (!platform) return;
     engine::SettingsStore& s = platform->settings();
     Global::gLang = s.getInt("LANGUAGE", -1);
-    if (Global::gLang < 0 || Global::gLang > 2) {
+    if (platform->systemLanguage() == "xx") {
+        Global::gLang = Global::kPseudoLang;  // a test mode of the run; never stored
+    } else if (Global::gLang < 0 || Global::gLang > 2) {
         // Unset (or a column this build does not have): pick it from the system once.
         Global::gLang = languageFor(platform->systemLanguage());
         s.setInt("LANGUAGE", Global::gLang);

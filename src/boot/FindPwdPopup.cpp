@@ -34,7 +34,7 @@ void FindPwdPopup::clickForgotPass() {
         return BootPopups::refusal(refused);
     BootPopups::showLoading();
     startRoutine(WebManager::call(
-        WebManager::WEB_API_FIND_PASSWORD, {{"id", id}, {"email", email}, {"lang", Global::gLang}},
+        WebManager::WEB_API_FIND_PASSWORD, {{"id", id}, {"email", email}, {"lang", Global::gLang == Global::kPseudoLang ? 1 : Global::gLang}},
         [](const std::string& code, const nlohmann::json&) {
             if (code == "S0") {
                 Global::alramMessage(Global::localize("SEND_TEMP_PASSWORD_EMAIL"));

@@ -1,5 +1,6 @@
 #include "core/Global.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -71,8 +72,49 @@ std::string Global::cipherIV;
 
 std::optional<std::string> Global::findLocalize(std::string_view key) {
     const LocalizeData* d = localizeData.find(std::string(key));
+    if (d && gLang == kPseudoLang && d->localize.size() > 1) return pseudoLocalize(d->localize[1]);
     if (!d || gLang < 0 || static_cast<std::size_t>(gLang) >= d->localize.size()) return std::nullopt;
     return d->localize[static_cast<std::size_t>(gLang)];
+}
+
+std::string Global::pseudoLocalize(std::string_view english) {
+    static constexpr std::string_view plain = "aeiouycnszAEIOUYCNSZ";
+    static constexpr std::array<std::string_view, 20> accented = {
+        "á", "é", "í", "ö", "ü", "ý", "ç", "ñ", "š", "ž", "Á", "É", "Í", "Ö", "Ü", "Ý", "Ç", "Ñ", "Š", "Ž"};
+    std::string out = "[";
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i < english.size();) {
+        // Placeholders ("{0}", "{0:N0}") and link markup ("[url=...]", "[/url]") pass untouched.
+        const char open = english[i];
+        if (open == '{' || (open == '[' && (english.substr(i, 5) == "[url=" || english.substr(i, 6) == "[/url]"))) {
+            const std::size_t close = english.find(open == '{' ? '}' : ']', i);
+            if (close != std::string_view::npos) {
+                out.append(english.substr(i, close + 1 - i));
+                i = close + 1;
+                continue;
+            }
+        }
+        const unsigned char c = static_cast<unsigned char>(open);
+        if (c >= 0x80 || c == ' ') {
+            out.push_back(open);
+        } else {
+            const std::size_t at = plain.find(open);
+            if (at == std::string_view::npos) out.push_back(open);
+            else out.append(accented[at]);
+        }
+        if ((c & 0xC0) != 0x80 && c != ' ') ++letters;  // code points, not bytes
+        ++i;
+    }
+    // Forty per cent longer: breakable filler words after the text.
+    std::size_t extra = (letters * 2 + 4) / 5;
+    static constexpr std::string_view filler = "ẋŷżẋŵ";
+    for (std::size_t k = 0; k < extra; ++k) {
+        if (k % 6 == 0) out.push_back(' ');
+        const std::size_t cp = k % 5 * 3;  // each filler letter is three bytes
+        out.append(filler.substr(cp, 3));
+    }
+    out.push_back(']');
+    return out;
 }
 
 std::string Global::localize(std::string_view key) {

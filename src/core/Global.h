@@ -149,6 +149,10 @@ public:
     static std::vector<engine::GameObject*> yesiItemObj;
 
     static int gLang;
+    // The pseudo-locale (`--lang xx`): the English texts made longer, bracketed and
+    // accented, so a text that is clipped or not localised shows at once.
+    static constexpr int kPseudoLang = 3;
+    static std::string pseudoLocalize(std::string_view english);
     static std::int64_t gFreeCoin;
     static std::int64_t gFreeADCoin;
     static float pingLobbyTime;

@@ -86,7 +86,9 @@ engine::Routine PlaySession::run() {
     // The language as the maker's-logo scene picks it: the stored one, else the system's.
     if (engine::Platform* platform = engine::Platform::of(engine())) {
         const int stored = platform->settings().getInt("LANGUAGE", -1);
-        Global::gLang = stored >= 0 && stored <= 2 ? stored : Company::languageFor(platform->systemLanguage());
+        Global::gLang = platform->systemLanguage() == "xx" ? Global::kPseudoLang
+                        : stored >= 0 && stored <= 2 ? stored
+                                                     : Company::languageFor(platform->systemLanguage());
     } else if (Global::gLang < 0 || Global::gLang > 2) {
         Global::gLang = 1;
     }

@@ -224,3 +224,30 @@ TEST(InitialState, DefaultsOfTheSharedState) {
     EXPECT_EQ(static_cast<int>(Global::REEL_IMAGE::JBAR_3), 14);
     EXPECT_EQ(static_cast<int>(Global::RICH_STATUS::RICH_ALPHA_DECREASE), 8);
 }
+
+TEST(PseudoLocale, LongerBracketedAndAccentedWithPlaceholdersAndLinksKept) {
+    const std::string p = Global::pseudoLocalize("Version {0}: see [url=https://x.invalid/a]our page[/url]");
+    EXPECT_EQ(p.front(), '[');
+    EXPECT_EQ(p.back(), ']');
+    EXPECT_NE(p.find("{0}"), std::string::npos);
+    EXPECT_NE(p.find("[url=https://x.invalid/a]"), std::string::npos);
+    EXPECT_NE(p.find("[/url]"), std::string::npos);
+    EXPECT_NE(p.find("Véršíöñ"), std::string::npos);
+    const auto codePoints = [](const std::string& s) {
+        std::size_t n = 0;
+        for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+        return n;
+    };
+    const std::string plain = "Tap the field to drop a medal";
+    EXPECT_GE(codePoints(Global::pseudoLocalize(plain)), codePoints(plain) * 14 / 10);
+    // The lookup serves it from the English column.
+    const int lang = Global::gLang;
+    Global::localizeData.clear();
+    LocalizeData d;
+    d.localize = {"확인", "OK", "OK"};
+    Global::localizeData.insert("OK", d);
+    Global::gLang = Global::kPseudoLang;
+    EXPECT_EQ(Global::localize("OK").substr(0, 4), "[ÖK");
+    Global::gLang = lang;
+    Global::localizeData.clear();
+}

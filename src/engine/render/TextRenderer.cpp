@@ -99,7 +99,28 @@ Parsed parseMarkup(std::string_view markup) {
     return p;
 }
 
-bool isCjk(char32_t cp) { return cp >= 0x2E80; }
+bool isHangul(char32_t cp) {
+    return (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x3130 && cp <= 0x318F);
+}
+// Characters a line may break before or after (Han and Kana); Korean breaks at spaces.
+bool isCjk(char32_t cp) { return cp >= 0x2E80 && !isHangul(cp); }
+// Closing marks that never start a line: they stay with the character before them.
+bool noBreakBefore(char32_t cp) {
+    switch (cp) {
+        case U'。': case U'、': case U'，': case U'．': case U'！': case U'？': case U'：': case U'；':
+        case U'）': case U'」': case U'』': case U'】': case U'〉': case U'》': case U'ー': case U'…':
+        case U'ぁ': case U'ぃ': case U'ぅ': case U'ぇ': case U'ぉ': case U'っ': case U'ゃ': case U'ゅ': case U'ょ':
+        case U'ァ': case U'ィ': case U'ゥ': case U'ェ': case U'ォ': case U'ッ': case U'ャ': case U'ュ': case U'ョ':
+        case '.': case ',': case '!': case '?': case ')': case ':': case ';':
+            return true;
+        default:
+            return false;
+    }
+}
+// Opening marks that never end a line: they stay with the character after them.
+bool noBreakAfter(char32_t cp) {
+    return cp == U'（' || cp == U'「' || cp == U'『' || cp == U'【' || cp == U'〈' || cp == U'《' || cp == '(';
+}
 
 }  // namespace
 
@@ -171,9 +192,28 @@ struct TextRenderer::Impl {
         return w;
     }
 
-    // Greedy wrapping: breaks after spaces and around CJK characters; a word wider than the
-    // line is broken between characters.
+    // Wrapping; with st.balance, a text of two or three lines is wrapped at the narrowest
+    // width that keeps its line count, so the lines come out of even length.
     std::vector<Line> layout(const Parsed& p, const TextStyle& st) {
+        std::vector<Line> lines = greedy(p, st);
+        if (!st.balance || st.wrapWidth <= 0 || lines.size() < 2 || lines.size() > 3) return lines;
+        for (const auto& g : p.glyphs)
+            if (g.cp == '\n') return lines;  // lines the text sets itself stay as they are
+        TextStyle narrow = st;
+        int lo = st.wrapWidth / static_cast<int>(lines.size()), hi = st.wrapWidth;
+        while (hi - lo > 2) {
+            narrow.wrapWidth = (lo + hi) / 2;
+            if (greedy(p, narrow).size() == lines.size()) hi = narrow.wrapWidth;
+            else lo = narrow.wrapWidth;
+        }
+        narrow.wrapWidth = hi;
+        std::vector<Line> even = greedy(p, narrow);
+        return even.size() == lines.size() ? even : lines;
+    }
+
+    // Greedy wrapping: breaks after spaces and around CJK characters (never before a closing
+    // mark); a word wider than the line is broken between characters.
+    std::vector<Line> greedy(const Parsed& p, const TextStyle& st) {
         int primary = st.bold ? 1 : 0;
         const auto& g = p.glyphs;
         std::vector<std::pair<size_t, size_t>> ranges;  // [from, to) per line
@@ -194,6 +234,9 @@ struct TextRenderer::Impl {
                 } else {
                     while (j < g.size() && g[j].cp != ' ' && g[j].cp != '\n' && !isCjk(g[j].cp)) ++j;
                 }
+                // Opening marks take the next character along, closing marks join the token.
+                while (j > i && j < g.size() && noBreakAfter(g[j - 1].cp) && g[j].cp != ' ' && g[j].cp != '\n') ++j;
+                while (j < g.size() && noBreakBefore(g[j].cp)) ++j;
                 size_t tokenEnd = j;
                 while (j < g.size() && g[j].cp == ' ') ++j;
                 if (tokenEnd == i) tokenEnd = j;  // token of spaces only

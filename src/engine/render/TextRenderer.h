@@ -20,6 +20,7 @@ struct TextStyle {
     int outline = 0;  // outline width in pixels, 0 = none
     TextAlign align = TextAlign::Left;
     int wrapWidth = 0;  // wrap lines to this many pixels; 0 = only at '\n'
+    bool balance = false;  // wrapped into 2-3 lines: make them of even length
     Color linkColor{120, 220, 255, 255};
     bool operator==(const TextStyle&) const = default;
 };

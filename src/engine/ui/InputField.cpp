@@ -51,6 +51,9 @@ void InputField::submit() { onSubmit.invoke(text_); }
 
 void InputField::refresh() {
     if (textLabel) {
+        // One line that scrolls: the end of a long text stays in view.
+        textLabel->wrap = false;
+        textLabel->fit = Label::Fit::ScrollEnd;
         std::string shown;
         if (password) shown.assign(countChars(text_), '*');
         else shown = text_;

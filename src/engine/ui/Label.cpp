@@ -1,5 +1,8 @@
 #include "engine/ui/Label.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/TextCache.h"
 #include "engine/ui/UiDrawContext.h"
@@ -16,15 +19,59 @@ Vec2 Label::textOrigin(int w, int h) const {
     return {x, top};
 }
 
-void Label::draw(UiDrawContext& ctx, const DrawState& st) {
+namespace {
+
+// Room kept free at each side of a box, so a text never touches its button's edges.
+float sideMargin(float boxWidth) { return boxWidth > 40 ? std::max(3.f, boxWidth * 0.04f) : 0.f; }
+
+}  // namespace
+
+TextStyle Label::fittedStyle(TextRenderer& renderer) {
     TextStyle s = style;
-    Vec2 box = effectiveSize();
-    s.wrapWidth = wrap && box.x > 0 ? static_cast<int>(box.x) : 0;
+    const Vec2 box = effectiveSize();
+    const float room = box.x - 2 * sideMargin(box.x);
+    const bool oneLine = fit == Fit::ScrollEnd || !wrap;
+    s.wrapWidth = !oneLine && box.x > 0 ? static_cast<int>(room) : 0;
+    s.balance = s.wrapWidth > 0;
+    if (fit != Fit::Shrink || box.x <= 0 || text.empty()) return s;
+    // Measured again only when the text, its style or its box change (no work per frame).
+    const FitInputs in{style.size, style.outline, style.bold, wrap, box.x, box.y};
+    if (in != fitInputs_ || text != fitText_) {
+        fitInputs_ = in;
+        fitText_ = text;
+        const int smallest = std::max(8, static_cast<int>(style.size * kMinFitScale));
+        int size = style.size;
+        for (;;) {
+            s.size = size;
+            int w = 0, h = 0;
+            renderer.measure(text, s, w, h);
+            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1;
+            if (fits || size <= smallest) break;
+            size = std::max(smallest, size - std::max(1, size / 12));
+        }
+        fitSize_ = size;
+    }
+    s.size = fitSize_;
+    return s;
+}
+
+void Label::draw(UiDrawContext& ctx, const DrawState& st) {
+    const TextStyle s = fittedStyle(ctx.text().renderer());
     const TextCache::Entry& e = ctx.text().get(text, s, textMemo_);
     lastW_ = e.width;
     lastH_ = e.height;
     lastLinks_ = e.links;
     if (!e.texture) return;
+    const Vec2 box = effectiveSize();
+    if (fit == Fit::ScrollEnd && box.x > 0 && e.width > box.x) {
+        // Too long for the field: show its end, where the typing goes on.
+        float x0, y0, x1, y1;
+        localRect(x0, y0, x1, y1);
+        const float shown = box.x / static_cast<float>(e.width);
+        const float top = (y0 + y1 + e.height) * 0.5f;
+        drawRect(ctx, st, e.texture, x0, top - e.height, x1, top, color.withAlpha(st.alpha), 1 - shown, 0, 1, 1);
+        return;
+    }
     Vec2 o = textOrigin(e.width, e.height);
     drawRect(ctx, st, e.texture, o.x, o.y - e.height, o.x + e.width, o.y, color.withAlpha(st.alpha));
 }

@@ -37,7 +37,7 @@ std::string styleKey(const TextStyle& s, std::string_view markup) {
     out.push_back('|');
     appendColor(out, s.outlineColor);
     out.push_back('|');
-    for (int v : {s.outline, static_cast<int>(s.align), s.wrapWidth}) {
+    for (int v : {s.outline, static_cast<int>(s.align), s.wrapWidth, s.balance ? 1 : 0}) {
         appendInt(out, v);
         out.push_back('|');
     }

@@ -142,6 +142,9 @@ void registerUiComponents() {
         l.style.outlineColor = color(p, "outlineColor", l.style.outlineColor);
         l.style.linkColor = color(p, "linkColor", l.style.linkColor);
         l.wrap = flag(p, "wrap", l.wrap);
+        const std::string fit = str(p, "fit");
+        if (fit == "none") l.fit = Label::Fit::None;
+        else if (fit == "scroll") l.fit = Label::Fit::ScrollEnd;
     });
     reg<Panel>("Panel", [](Panel& pn, const json& p, TemplateRefs&) {
         pn.setAlpha(num(p, "alpha", 1.0f));
