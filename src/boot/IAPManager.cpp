@@ -1,6 +1,9 @@
 #include "boot/IAPManager.h"
 
+#include <memory>
+
 #include "core/Global.h"
+#include "core/Log.h"
 #include "core/TableReader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -30,13 +33,17 @@ void IAPManager::onDestroy() {
 }
 
 engine::Routine IAPManager::initIAP() {
+    auto failed = std::make_shared<bool>(false);
     WebManager::loadAdressAsyncFile<std::string>(
         "inapp",
         [](AssetLoad<std::string>& load) {
             if (load.result) TableReader::loadTable("inapp", *load.result);
         },
-        gameObject().lifetime());
-    co_await engine::WaitUntil([] { return !Global::gInAppData.empty(); });
+        gameObject().lifetime(),
+        [failed] { *failed = true; });
+    // A product table that cannot be loaded leaves the store empty rather than the boot waiting.
+    co_await engine::WaitUntil([failed] { return !Global::gInAppData.empty() || *failed; });
+    if (Global::gInAppData.empty()) Log::error("store: the \"inapp\" product table could not be loaded");
     m_List_Product.assign(Global::gInAppData.size(), std::string());
     if (!storeStarted_) Initialize();
 }

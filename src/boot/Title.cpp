@@ -115,7 +115,12 @@ engine::Routine Title::nextScene() {
             if (load.result) TableReader::loadTable("localize", *load.result);
             localizeLoading = false;
         },
-        gameObject().lifetime());
+        gameObject().lifetime(),
+        [this] {
+            // Without the texts the boot still goes on: the keys show where texts belong.
+            Log::error("title: the \"localize\" texts could not be loaded");
+            localizeLoading = false;
+        });
     co_await engine::WaitUntil([this] { return !localizeLoading; });
 
     if (verLabel) verLabel->text = Global::formatText(Global::localize("VER"), {Global::gGameVer});

@@ -318,8 +318,13 @@ void startLoad(std::string name, std::function<void(AssetLoad<T>&)> act, std::we
 } // namespace
 
 template <class T>
-void WebManager::loadAdressAsyncFile(std::string name, std::function<void(AssetLoad<T>&)> act, std::weak_ptr<const void> owner) {
-    startLoad<T>(std::move(name), std::move(act), std::move(owner), nullptr);
+void WebManager::loadAdressAsyncFile(std::string name, std::function<void(AssetLoad<T>&)> act, std::weak_ptr<const void> owner,
+                                     std::function<void()> failed) {
+    std::function<void(bool)> finished;
+    if (failed) finished = [failed = std::move(failed)](bool ok) {
+        if (!ok) failed();
+    };
+    startLoad<T>(std::move(name), std::move(act), std::move(owner), std::move(finished));
 }
 
 template <class T>
@@ -333,9 +338,12 @@ engine::Routine WebManager::loadAdressFile(std::string name, std::function<void(
     co_await done;
 }
 
-template void WebManager::loadAdressAsyncFile<std::string>(std::string, std::function<void(AssetLoad<std::string>&)>, std::weak_ptr<const void>);
-template void WebManager::loadAdressAsyncFile<engine::Image>(std::string, std::function<void(AssetLoad<engine::Image>&)>, std::weak_ptr<const void>);
-template void WebManager::loadAdressAsyncFile<engine::TemplateBuild>(std::string, std::function<void(AssetLoad<engine::TemplateBuild>&)>, std::weak_ptr<const void>);
+template void WebManager::loadAdressAsyncFile<std::string>(std::string, std::function<void(AssetLoad<std::string>&)>, std::weak_ptr<const void>,
+                                                       std::function<void()>);
+template void WebManager::loadAdressAsyncFile<engine::Image>(std::string, std::function<void(AssetLoad<engine::Image>&)>, std::weak_ptr<const void>,
+                                                       std::function<void()>);
+template void WebManager::loadAdressAsyncFile<engine::TemplateBuild>(std::string, std::function<void(AssetLoad<engine::TemplateBuild>&)>, std::weak_ptr<const void>,
+                                                       std::function<void()>);
 template engine::Routine WebManager::loadAdressFile<std::string>(std::string, std::function<void(AssetLoad<std::string>&)>);
 template engine::Routine WebManager::loadAdressFile<engine::Image>(std::string, std::function<void(AssetLoad<engine::Image>&)>);
 template engine::Routine WebManager::loadAdressFile<engine::TemplateBuild>(std::string, std::function<void(AssetLoad<engine::TemplateBuild>&)>);

@@ -189,11 +189,12 @@ public:
     // ---- remote assets ----
     // T is std::string (a text asset), engine::Image (a picture) or engine::TemplateBuild
     // (an object template). `act` runs on the main thread with the finished load, only when
-    // it succeeded; a failed load is logged and `act` is not called.
+    // it succeeded; a failed load is logged, `act` is not called and `failed` (when given)
+    // runs instead, so a caller that waits for the load always gets an end.
     // `owner` (e.g. gameObject().lifetime()) drops the completion once it has expired.
     template <class T>
     static void loadAdressAsyncFile(std::string name, std::function<void(AssetLoad<T>&)> act,
-                                    std::weak_ptr<const void> owner = {});
+                                    std::weak_ptr<const void> owner = {}, std::function<void()> failed = {});
     // Awaitable form: completes with true after `act` has run; fails (ending the awaiting
     // routine) when the load or `act` fails. The load belongs to the awaiting routine.
     template <class T>

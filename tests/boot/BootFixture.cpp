@@ -29,6 +29,8 @@
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace boot_test {
@@ -60,8 +62,11 @@ BootClient::BootClient(ClientOptions options) : options_(std::move(options)) {
     // A catalogue of the data tables, plus one piece of the "fish" group when asked for.
     const fs::path catalogue = dir_.path / "catalogue";
     fs::create_directories(catalogue / "table");
-    for (const auto& e : fs::directory_iterator(fs::path(BRINEWICK_SOURCE_DIR) / "content/tables"))
+    for (const auto& e : fs::directory_iterator(fs::path(BRINEWICK_SOURCE_DIR) / "content/tables")) {
+        const auto& missing = options_.missingTables;
+        if (std::find(missing.begin(), missing.end(), e.path().stem().string()) != missing.end()) continue;
         fs::copy_file(e.path(), catalogue / "table" / e.path().filename());
+    }
     if (options_.extraDownloadBytes) {
         fs::create_directories(catalogue / "fish");
         std::ofstream(catalogue / "fish" / "Padding.bin", std::ios::binary)

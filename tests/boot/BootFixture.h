@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/ServerHarness.h"
 
@@ -29,6 +30,7 @@ struct ClientOptions {
     std::uint64_t extraDownloadBytes = 0;  // size of a piece of the "fish" group still to fetch
     bool maintenance = false;
     std::string minVersion = "7.0";
+    std::vector<std::string> missingTables;  // tables left out of the catalogue ("localize")
 };
 
 class BootClient {

@@ -328,3 +328,16 @@ TEST(BootRoad, FormsRefuseLocallyAndHandleTheServersCodes) {
     ASSERT_TRUE(login);
     EXPECT_EQ((*login)["code"], "S0");
 }
+
+TEST(BootRoad, MissingTextsAndProductTablesDoNotStopTheBoot) {
+    // Neither the localised texts nor the store's products can be loaded: the title still
+    // reaches the sign-in form (showing the texts' keys), and the store setup ends.
+    boot_test::ClientOptions o;
+    o.missingTables = {"localize", "inapp"};
+    BootClient c(o);
+    c.launch();
+    ASSERT_TRUE(c.runUntil([&] { return c.shown("LoginPopup") != nullptr; }, 60)) << "the boot hung";
+    EXPECT_TRUE(Global::localizeData.empty());
+    EXPECT_TRUE(Global::gInAppData.empty());
+    EXPECT_EQ(c.quits, 0);
+}
