@@ -18,6 +18,7 @@
 
 namespace server {
 
+class CycleHistory;
 class GameConnection;
 class PlayerStore;
 
@@ -74,6 +75,7 @@ private:
     void reapFinished();
     std::atomic<std::uint64_t> nextId_{1};
     std::chrono::steady_clock::time_point started_;
+    std::unique_ptr<CycleHistory> history_;  // each player's recent cycles, as decided
 };
 
 }  // namespace server
