@@ -118,7 +118,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
                 return std::make_pair(card.right, card.card);
             });
             if (!out.valid) return true;  // nothing to gamble
-            history_->gamble(player, r.bigOrSmall, card.card, card.right, out.win);
+            history_->gamble(player, r.bigOrSmall, out.card, out.right, out.win);
             if (out.taken)  // the fifth right call pays by itself
                 if (auto p = store_.get(player)) history_->take(player, out.win, balancesOf(*p));
             WUPResultAnswer a;
