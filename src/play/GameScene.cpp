@@ -20,6 +20,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/PopupManager.h"
+#include "rewards/ads/GoogleAds.h"
 #include "play/Belt.h"
 #include "play/BeltManager.h"
 #include "play/DropperManager.h"
@@ -116,6 +117,7 @@ void GameScene::registerComponents(const engine::Resources& resources) {
 
 bool GameScene::build(engine::Scene& scene, const engine::Resources& resources) {
     if (!PopupManager::instance()) PopupManager::create(scene, &resources);
+    GoogleAds::create(scene);
     engine::TemplateBuild game = engine::TemplateLoader::load(resources, "Scene/Game");
     for (const auto& e : game.errors) Log::warn("scene Game: ", e);
     if (!game.root) {
