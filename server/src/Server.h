@@ -28,6 +28,8 @@ class GameServer;
 class WebApi;
 class Catalogue;
 class GamesService;
+class StoreService;
+class StoreSigner;
 
 class Server {
 public:
@@ -52,6 +54,8 @@ public:
     GameServer& game();
     WebApi& api();
     const ServerConfig& config() const { return config_; }
+    // The public half of the store's signing key (PEM), the clients' store-key setting.
+    const std::string& storePublicKey() const;
 
     // Creates the reserved accounts 1..3 ("staff", "demo1", "demo2"; password as the id).
     void seedDemoAccounts();
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<WebApi> api_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<GamesService> games_;
+    std::unique_ptr<StoreSigner> storeSigner_;
+    std::unique_ptr<StoreService> storeService_;
     std::unique_ptr<httplib::Server> http_;
     std::thread httpThread_;
 };

@@ -5,9 +5,11 @@
 #include "lobby/CollectionFeature.h"
 #include "lobby/DailySpin.h"
 #include "lobby/FreeCredit.h"
+#include "lobby/GiveawayFeature.h"
 #include "lobby/InventoryFeature.h"
 #include "lobby/ItemTables.h"
 #include "lobby/Missions.h"
+#include "lobby/PurchaseFeature.h"
 #include "lobby/RewardedAds.h"
 #include "lobby/ShopFeature.h"
 
@@ -26,6 +28,8 @@ std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& conte
     features.push_back(makeInventoryFeature(context, items));
     features.push_back(makeCollectionFeature(context, items));
     features.push_back(makeAquariumFeature(context, items));
+    features.push_back(makePurchaseFeature(context));
+    features.push_back(makeGiveawayFeature(context));
     return features;
 }
 
