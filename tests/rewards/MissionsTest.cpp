@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "lobby/Menu.h"
 #include "rewards/RewardsLobby.h"
 #include "rewards/missions/MissionItem.h"
