@@ -62,8 +62,9 @@ void Title::readServerInfo(const json& answer) {
             const std::string host = AnswerValues::textOf(e, "gameip");
             auto port = AnswerValues::int32Of(e, "gameport");
             if (!host.empty() && port) {
-                // A repeated host keeps its first port.
-                if (!SocketGameClient::connectInfo.insert(host, *port)) Log::warn("boot: game host ", host, " listed twice");
+                // Keyed by host and port: listeners sharing an address are distinct servers.
+                const std::string key = host + ":" + std::to_string(*port);
+                if (!SocketGameClient::connectInfo.insert(key, *port)) Log::warn("boot: game server ", key, " listed twice");
             }
             if (first) {
                 WebManager::APIURL = AnswerValues::textOf(e, "weburl");

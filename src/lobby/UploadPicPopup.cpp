@@ -99,9 +99,11 @@ void UploadPicPopup::GetImageFromCamera() {
 
 void UploadPicPopup::submitPath() {
     if (!pathInput) return;
+    // Read the path before a new pick starts: starting one empties the field.
+    std::string path = pathInput->text();
     PicturePicker& picker = PicturePicker::of(engine());
     if (!picker.picking()) GetImageFromGallery();
-    picker.choosePath(pathInput->text());
+    picker.choosePath(std::move(path));
 }
 
 bool UploadPicPopup::openPicture(const std::string& path) {
@@ -122,8 +124,9 @@ engine::Vec2 UploadPicPopup::pictureSize() const {
 
 void UploadPicPopup::InitCrop(const engine::Image& source) {
     const engine::Vec2 size = pictureSize();
-    selectTexture = PictureOps::scaleBilinear(PictureOps::opaque(source), static_cast<int>(size.x),
-                                              static_cast<int>(size.y));
+    // The whole picture, undistorted, centred on the crop area (bands where its shape differs).
+    selectTexture = PictureOps::fitInto(PictureOps::opaque(source), static_cast<int>(size.x),
+                                        static_cast<int>(size.y), kCropBackground);
     const std::string bytes = displayBytes(selectTexture);
     if (copyImg) copyImg->setImageBytes(bytes);
     if (userImg) userImg->setImageBytes(bytes);

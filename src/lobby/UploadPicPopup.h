@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The profile picture popup ("UploadPicPopup"): pick a picture (a path typed into the
 // picker row, or a file dropped on the window), crop a square of it with the frame of
 // `PicDrag`, and upload the 100 x 100 result as the player's picture. Main thread only.
@@ -22,6 +23,8 @@ class UploadPicPopup : public engine::Cloneable<UploadPicPopup> {
 public:
     // The crop picture is at most this wide and high.
     static constexpr int kCropArea = 500;
+    // The bands beside a picture whose shape is not the crop area's (opaque navy).
+    static constexpr std::uint32_t kCropBackground = 0x0B2A5AFF;
     static constexpr int kMaxPickSide = 512;
 
     struct CropRect {

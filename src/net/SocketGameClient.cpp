@@ -80,6 +80,14 @@ int connectWithin(const sockaddr_in& addr, int timeoutMs) {
 
 }  // namespace
 
+std::string SocketGameClient::hostOf(const std::string& key) {
+    const std::size_t colon = key.rfind(':');
+    if (colon == std::string::npos) return key;
+    const std::string_view port = std::string_view(key).substr(colon + 1);
+    const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string_view::npos;
+    return digits ? key.substr(0, colon) : key;
+}
+
 SocketGameClient::SocketGameClient() = default;
 
 SocketGameClient::~SocketGameClient() { disConnect(); }
@@ -93,7 +101,8 @@ bool SocketGameClient::connectServer() {
     const int count = static_cast<int>(connectInfo.size());
     int pick = hostPicker ? hostPicker(count) : 0;
     if (pick < 0 || pick >= count) pick = 0;
-    const auto& [host, port] = connectInfo.entryAt(static_cast<std::size_t>(pick));
+    const auto& [key, port] = connectInfo.entryAt(static_cast<std::size_t>(pick));
+    const std::string host = hostOf(key);
     if (port <= 0 || port > 65535) {
         Log::debug("game socket: bad port ", port, " for ", host);
         return false;

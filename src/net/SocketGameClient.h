@@ -27,8 +27,11 @@ public:
     SocketGameClient(const SocketGameClient&) = delete;
     SocketGameClient& operator=(const SocketGameClient&) = delete;
 
-    // Candidate servers, host text (name or dotted address) -> port, filled at boot.
+    // Candidate servers, filled at boot: "host:port" (or the host alone) -> port, so two
+    // listeners on one address stay two candidates.
     static OrderedMap<std::string, int> connectInfo;
+    // The host part of a connectInfo key ("10.0.0.5:7001" -> "10.0.0.5").
+    static std::string hostOf(const std::string& key);
     static constexpr std::int32_t CHECK_SUM = NetConfig::CHECK_SUM;
     // A wheel-spin request is in flight; cleared by the spin answer and at each connect.
     static std::atomic<bool> sendWaitTime;

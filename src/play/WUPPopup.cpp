@@ -169,11 +169,13 @@ void WUPPopup::allWinDirectFinish() {
 void WUPPopup::takeRunCorutine(std::int64_t gift) {
     if (flying_) return;  // one flight per take
     flying_ = true;
-    auto arrive = [this, gift](engine::Vec3 home) {
+    // A prize answer during the flight carries a newer total: it stands (see the wheel's flight).
+    const std::int64_t before = UserMenuData::GCoin;
+    auto arrive = [this, gift, before](engine::Vec3 home) {
         flying_ = false;
-        UserMenuData::GCoin = gift;
+        if (UserMenuData::GCoin == before) UserMenuData::GCoin = gift;
         if (WheelPnnel::instance) {
-            WheelPnnel::instance->links().setGiftText(Global::formatN0(gift));
+            WheelPnnel::instance->links().setGiftText(Global::formatN0(UserMenuData::GCoin));
             WheelPnnel::instance->links().addLeaderBoard(UserMenuData::GCoin, false);
         }
         if (winLabel) winLabel->gameObject().transform().setPosition(home);

@@ -636,9 +636,12 @@ void WheelPnnel::startW_UP() {
 void WheelPnnel::take() { GameSend::sendWUPTake(); }
 
 void WheelPnnel::startGiftAni(std::int64_t gift) {
-    auto arrive = [this, gift](engine::Vec3 home) {
-        UserMenuData::GCoin = gift;
-        links().setGiftText(Global::formatN0(gift));
+    // A prize answer that lands during the flight carries a newer total (the take included):
+    // the flight then leaves that total standing instead of writing its older one over it.
+    const std::int64_t before = UserMenuData::GCoin;
+    auto arrive = [this, gift, before](engine::Vec3 home) {
+        if (UserMenuData::GCoin == before) UserMenuData::GCoin = gift;
+        links().setGiftText(Global::formatN0(UserMenuData::GCoin));
         links().addLeaderBoard(UserMenuData::GCoin, false);
         if (scorelabel) scorelabel->gameObject().transform().setPosition(home);
         if (engine::GameObject* board = scoreBoard()) board->setActive(false);

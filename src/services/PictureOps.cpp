@@ -61,4 +61,24 @@ engine::Image crop(const engine::Image& src, int x, int y, int w, int h) {
     return out;
 }
 
+engine::Image fitInto(const engine::Image& src, int w, int h, std::uint32_t background) {
+    engine::Image out;
+    if (src.empty() || w < 1 || h < 1) return out;
+    const double scale = std::min(static_cast<double>(w) / src.width, static_cast<double>(h) / src.height);
+    const int fw = std::clamp(static_cast<int>(src.width * scale + 0.5), 1, w);
+    const int fh = std::clamp(static_cast<int>(src.height * scale + 0.5), 1, h);
+    const engine::Image fitted = scaleBilinear(src, fw, fh);
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    const std::uint8_t bg[4] = {static_cast<std::uint8_t>(background >> 24), static_cast<std::uint8_t>(background >> 16),
+                                static_cast<std::uint8_t>(background >> 8), static_cast<std::uint8_t>(background)};
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4) std::copy(bg, bg + 4, out.rgba.begin() + static_cast<std::ptrdiff_t>(i));
+    const int x0 = (w - fw) / 2, y0 = (h - fh) / 2;
+    for (int y = 0; y < fh; ++y)
+        std::copy_n(fitted.rgba.begin() + static_cast<std::ptrdiff_t>(y) * fw * 4, fw * 4,
+                    out.rgba.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * w + x0) * 4);
+    return out;
+}
+
 }  // namespace PictureOps

@@ -2,6 +2,8 @@
 // Pixel work on decoded pictures for the profile picture: opaque copies, crops and bilinear
 // scaling. Pure functions; any thread.
 
+#include <cstdint>
+
 #include "engine/assets/Image.h"
 
 namespace PictureOps {
@@ -14,5 +16,8 @@ engine::Image scaleBilinear(const engine::Image& src, int w, int h);
 // The rectangle (x, y, w, h) of `src`, top row first, cut to the picture; empty when nothing
 // of it lies inside.
 engine::Image crop(const engine::Image& src, int x, int y, int w, int h);
+// `src` scaled to the largest size inside w x h that keeps its shape, centred on a w x h
+// picture of `background` (0xRRGGBBAA); empty for an empty source or a size below 1.
+engine::Image fitInto(const engine::Image& src, int w, int h, std::uint32_t background);
 
 }  // namespace PictureOps

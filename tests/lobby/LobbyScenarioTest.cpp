@@ -2,6 +2,8 @@
 // "ES" answers, the 100-room check, room entry, log-out, and live volume and language.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -379,6 +381,35 @@ TEST_F(Lobby, PictureFrameTemplateIsWired) {
     engine::Vec3 tl = u->cropPostionObj[0]->transform().localPosition();
     EXPECT_FLOAT_EQ(tl.x, 95);
     EXPECT_FLOAT_EQ(tl.y, -95);
+
+    // A tall (9:16) picture keeps its shape: centred on the crop area with bands beside it.
+    engine::Image tall;
+    tall.width = 90;
+    tall.height = 160;
+    tall.rgba.assign(90 * 160 * 4, 0);
+    for (std::size_t i = 0; i < tall.rgba.size(); i += 4) tall.rgba[i] = 250;  // red
+    u->InitCrop(tall);
+    const auto px = [&](int x, int y) { return &u->selectTexture.rgba[(static_cast<std::size_t>(y) * 500 + x) * 4]; };
+    EXPECT_EQ(px(250, 250)[0], 250);  // the picture in the middle
+    EXPECT_EQ(px(250, 2)[0], 250);    // ...from top to bottom
+    EXPECT_NE(px(20, 250)[0], 250);   // a band at the side, not a stretched picture
+    EXPECT_NE(px(480, 250)[0], 250);
+
+    // A path typed after an unreadable one is the one read.
+    const auto bytes = tall.encodeJpeg(90);
+    const auto good = tmp / "tall.jpg";
+    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    u->clickClose();
+    Menu::instance->mainClickUserImage();
+    u->GetImageFromGallery();
+    u->pathInput->setText((tmp / "missing.png").string());
+    u->submitPath();
+    frames(2);
+    EXPECT_FALSE(u->selectObj->activeSelf());
+    u->pathInput->setText(good.string());
+    u->submitPath();
+    frames(2);
+    EXPECT_TRUE(u->selectObj->activeSelf()) << "the typed path was not the one read";
 }
 
 }  // namespace

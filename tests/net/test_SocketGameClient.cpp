@@ -250,6 +250,21 @@ TEST_F(GameConnect, HostNameResolves) {
     EXPECT_TRUE(server.accept());
 }
 
+TEST_F(GameConnect, TwoListenersOnOneAddressAreTwoServers) {
+    LoopbackServer a("127.0.0.1"), b("127.0.0.1");
+    ASSERT_TRUE(a.ok() && b.ok());
+    for (auto* s : {&a, &b})
+        SocketGameClient::connectInfo.insert("127.0.0.1:" + std::to_string(s->port()), s->port());
+    ASSERT_EQ(SocketGameClient::connectInfo.size(), 2u);
+    EXPECT_EQ(SocketGameClient::hostOf("127.0.0.1:7001"), "127.0.0.1");
+    EXPECT_EQ(SocketGameClient::hostOf("game.example"), "game.example");
+    auto saved = SocketGameClient::hostPicker;
+    SocketGameClient::hostPicker = [](int) { return 1; };
+    ASSERT_TRUE(link().connectServer());
+    EXPECT_TRUE(b.accept());
+    SocketGameClient::hostPicker = saved;
+}
+
 TEST_F(GameConnect, ConnectsSpreadOverAllHosts) {
     LoopbackServer a("127.0.0.1"), b("127.0.0.2"), c("127.0.0.3");
     ASSERT_TRUE(a.ok() && b.ok() && c.ok());

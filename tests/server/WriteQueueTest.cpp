@@ -259,3 +259,12 @@ TEST(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
 }
 
 }  // namespace
+
+TEST(StoreWrites, NewPlayersStartInTheFirstSceneByDay) {
+    StoreFixture f;
+    const std::int64_t id = f.player("scene", 0, 0);
+    auto p = f.store.get(id);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->background, 1);  // 0 would be "not in use": the machine would keep its default look
+    EXPECT_EQ(p->dayNight, 1);
+}

@@ -91,7 +91,7 @@ std::optional<std::int64_t> PlayerStore::createAccount(const std::string& accoun
                                                        const std::string& email, std::int64_t now) {
     auto db = pool_.lease();
     Database::Transaction tx(*db);
-    Statement& s = db->prepare("INSERT INTO players(account, pwd_hash, email, medal, created_at) VALUES (?,?,?,?,?)");
+    Statement& s = db->prepare("INSERT INTO players(account, pwd_hash, email, medal, created_at, background, day_night) VALUES (?,?,?,?,?,1,1)");
     try {
         s.bind(1, account).bind(2, pwdHash).bind(3, email).bind(4, newPlayerMedals_).bind(5, now).exec();
     } catch (const DbError& e) {
@@ -164,7 +164,7 @@ std::int64_t PlayerStore::playerForGoogle(const std::string& googleId, const std
     if (find.step()) id = find.columnInt(0);
     find.reset();
     if (id == 0) {
-        db->prepare("INSERT INTO players(google_id, google_name, medal, created_at) VALUES (?,?,?,?)")
+        db->prepare("INSERT INTO players(google_id, google_name, medal, created_at, background, day_night) VALUES (?,?,?,?,1,1)")
             .bind(1, googleId)
             .bind(2, name)
             .bind(3, newPlayerMedals_)

@@ -266,6 +266,12 @@ CREATE TABLE cycle_history (
 );
 CREATE INDEX cycle_history_player ON cycle_history(player_id, id);
 )SQL",
+        // Players stored before new accounts began in the first scene by day: background 0 and
+        // day/night 0 mean "not in use", which left their machine on its default look.
+        R"SQL(
+UPDATE players SET background = 1 WHERE background = 0;
+UPDATE players SET day_night = 1 WHERE day_night = 0;
+)SQL",
     };
     return steps;
 }
