@@ -34,6 +34,15 @@ public:
     std::atomic<std::int64_t> player{0};
     std::atomic<int> room{0};
     std::atomic<std::int64_t> lastHeardMs{0};
+    // The login key of its last keyed request ('' before one).
+    std::string loginKey() const {
+        std::lock_guard<std::mutex> lock(keyMutex_);
+        return loginKey_;
+    }
+    void setLoginKey(const std::string& key) {
+        std::lock_guard<std::mutex> lock(keyMutex_);
+        if (loginKey_ != key) loginKey_ = key;
+    }
 
 private:
     int fd_;
@@ -41,6 +50,8 @@ private:
     std::uint64_t id_;
     std::mutex sendMutex_;
     std::atomic<bool> closed_{false};
+    mutable std::mutex keyMutex_;
+    std::string loginKey_;
 };
 
 }  // namespace server

@@ -146,6 +146,15 @@ CREATE TABLE gs_scores (
   PRIMARY KEY (board, google_id)
 );
 )SQL",
+        // 2: several server processes on one database: who holds each open cycle, and who is alive.
+        R"SQL(
+ALTER TABLE pending ADD COLUMN owner TEXT NOT NULL DEFAULT '';
+CREATE TABLE server_processes (
+  id         TEXT PRIMARY KEY,          -- a running server process (PlayerStore::owner)
+  seen_at    INTEGER NOT NULL,          -- unix seconds of its last heartbeat
+  game_hosts TEXT NOT NULL DEFAULT ''   -- its game listeners, "host:port;host:port"
+);
+)SQL",
     };
     return steps;
 }
