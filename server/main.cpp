@@ -7,11 +7,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <chrono>
+#include <random>
 
 #include "Server.h"
 #include "config/ServerConfig.h"
 #include "game/GameRules.h"
 #include "game/MachineTables.h"
+#include "lobby/GiveawayFeature.h"
+#include "storage/DatabasePool.h"
+#include "storage/PlayerStore.h"
 #include "sim/Simulator.h"
 
 namespace {
@@ -54,6 +59,29 @@ int main(int argc, char** argv) {
                   << rules.dropSpinRate() << " per medal\n"
                   << report.text();
         return 0;
+    }
+
+    if (parsed.command == "giveaway") {
+        // Runs beside a serving process on the same data folder (the database takes both).
+        try {
+            server::DatabasePool pool(config.resolvedDataDir() + "/brinewick.db", 2);
+            server::PlayerStore store(pool, config.newPlayerMedals);
+            const std::uint64_t seed = config.seed ? config.seed : std::random_device{}();
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+            auto draw = server::GiveawayFeature::draw(store, parsed.giveawayIndex, seed, now);
+            if (!draw) {
+                std::cout << "{\"index\":" << parsed.giveawayIndex << ",\"winner\":0,\"entries\":0}\n";
+                std::cerr << "brinewick-server: prize " << parsed.giveawayIndex << " has no open entries\n";
+                return 1;
+            }
+            std::cout << "{\"index\":" << parsed.giveawayIndex << ",\"draw\":" << draw->drawId << ",\"winner\":" << draw->winner
+                      << ",\"entries\":" << draw->entries << "}\n";
+            return 0;
+        } catch (const std::exception& e) {
+            std::cerr << "brinewick-server: " << e.what() << "\n";
+            return 1;
+        }
     }
 
     server::Server srv(config);

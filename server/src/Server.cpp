@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "crypto/Envelope.h"
 #include "crypto/PasswordHash.h"
+#include "crypto/StoreSigner.h"
 #include "game/GameRules.h"
 #include "game/GameServer.h"
 #include "game/MachineTables.h"
@@ -25,6 +26,7 @@
 #include "storage/PlayerStore.h"
 #include "web/Catalogue.h"
 #include "web/GamesService.h"
+#include "web/StoreService.h"
 #include "web/WebApi.h"
 
 #ifndef BRINEWICK_CONTENT_DIR
@@ -101,6 +103,7 @@ const Envelope& Server::envelope() const { return *envelope_; }
 const GameRules& Server::rules() const { return *rules_; }
 GameServer& Server::game() { return *game_; }
 WebApi& Server::api() { return *api_; }
+const std::string& Server::storePublicKey() const { return storeSigner_->publicKeyPem(); }
 
 std::string Server::webUrl() const {
     std::string host = config_.publicHost.empty() ? config_.httpHost : config_.publicHost;
@@ -151,11 +154,16 @@ bool Server::start(std::string& error) {
         return false;
     }
 
+    // The store key comes first: the purchase report checks records with its public half.
+    storeSigner_ = StoreSigner::open(config_, error);
+    if (!storeSigner_) return false;
+    games_ = std::make_unique<GamesService>(*pool_, clock_);
     api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
     api_->setGameServer(game_.get());
+    api_->setGamesService(games_.get());
     catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
     catalogue_->scan();
-    games_ = std::make_unique<GamesService>(*pool_);
+    storeService_ = std::make_unique<StoreService>(config_, *store_, *storeSigner_, *api_);
 
     http_ = std::make_unique<httplib::Server>();
     http_->set_payload_max_length(4 * 1024 * 1024);
@@ -182,7 +190,7 @@ bool Server::start(std::string& error) {
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
         json answer;
         try {
-            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request);
+            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr);
         } catch (const std::exception& e) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");
@@ -214,6 +222,7 @@ bool Server::start(std::string& error) {
         res.set_content(body, "application/octet-stream");
     });
     games_->install(*http_);
+    storeService_->install(*http_);
 
     if (config_.httpPort == 0) {
         httpPort_ = http_->bind_to_any_port(config_.httpHost);

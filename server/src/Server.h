@@ -29,6 +29,8 @@ class WebApi;
 class Catalogue;
 class GamesService;
 class ProcessHeartbeat;
+class StoreService;
+class StoreSigner;
 
 class Server {
 public:
@@ -53,6 +55,8 @@ public:
     GameServer& game();
     WebApi& api();
     const ServerConfig& config() const { return config_; }
+    // The public half of the store's signing key (PEM), the clients' store-key setting.
+    const std::string& storePublicKey() const;
 
     // Creates the reserved accounts 1..3 ("staff", "demo1", "demo2"; password as the id).
     void seedDemoAccounts();
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<WebApi> api_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<GamesService> games_;
+    std::unique_ptr<StoreSigner> storeSigner_;
+    std::unique_ptr<StoreService> storeService_;
     std::unique_ptr<httplib::Server> http_;
     std::thread httpThread_;
 };

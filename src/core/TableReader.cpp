@@ -236,13 +236,13 @@ TableReadResult parseAlbumGirl(std::string_view text, OrderedMap<int, GirlDataTb
 
 TableReadResult parseItemFish(std::string_view text, OrderedMap<int, ItemFishData>& out) {
     return readMap(text, 1, 7, out, [](const Row& r) {
-        return ItemFishData{r.text(1), r.text(2), r.i64(3), r.i64(4), r.u8(5), r.i32(6), r.i32(7), r.text(8)};
+        return ItemFishData{r.text(1), r.text(2), r.i64(3), r.i64(4), r.u8(5), r.i32(6), r.i32(7), r.textCut(8)};
     });
 }
 
 TableReadResult parseItemBG(std::string_view text, OrderedMap<int, ItemBGData>& out) {
     return readMap(text, 1, 6, out, [](const Row& r) {
-        return ItemBGData{r.text(1), r.text(2), r.text(3), r.i64(4), r.i64(5), r.u8(6), r.text(7)};
+        return ItemBGData{r.text(1), r.text(2), r.text(3), r.i64(4), r.i64(5), r.u8(6), r.textCut(7)};
     });
 }
 
@@ -253,7 +253,7 @@ TableReadResult parseBadge(std::string_view text, OrderedMap<int, BadgeData>& ou
 
 TableReadResult parseItemProp(std::string_view text, OrderedMap<int, ItemPropData>& out) {
     return readMap(text, 1, 6, out, [](const Row& r) {
-        return ItemPropData{r.text(1), r.text(2), r.text(3), r.i64(4), r.i64(5), r.text(6)};
+        return ItemPropData{r.text(1), r.text(2), r.text(3), r.i64(4), r.i64(5), r.textCut(6)};
     });
 }
 

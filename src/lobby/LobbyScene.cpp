@@ -22,7 +22,6 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/ChangeSelectPopup.h"
 #include "lobby/Menu.h"
-#include "lobby/MenuForm.h"
 #include "lobby/PicDrag.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
@@ -77,10 +76,6 @@ void registerMenu() {
         link(r, p, "dailyAni", m.dailyAni);
         link(r, p, "dailySpinAni", m.dailySpinAni);
         m.getMailCountTime = p.value("getMailCountTime", m.getMailCountTime);
-    });
-    reg<MenuForm>("MenuForm", [](MenuForm& f, const json& p, engine::TemplateRefs& r) {
-        link(r, p, "buttonBG", f.buttonBG);
-        f.btnOpen = p.value("btnOpen", f.btnOpen);
     });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The scene "Menu" and the lobby's components for templates: "Menu", "MenuForm",
+// The scene "Menu" and the lobby's components for templates: "Menu",
 // "SettingPopup", "ChangeSelectPopup", "UploadPicPopup", "PicDrag" and "ButtonAnimator"
 // (an Animator whose states the template lists). References are template paths ("@a/b").
 

@@ -82,6 +82,7 @@ void Menu::awake() {
         {"clickCollect", &Menu::clickCollect},               {"clickOdds", &Menu::clickOdds},
         {"clickRank", &Menu::clickRank},                     {"mainClickLeader", &Menu::mainClickLeader},
         {"leaderSubMenuCCoin", &Menu::leaderSubMenuCCoin},   {"leaderSubMenuGCoin", &Menu::leaderSubMenuGCoin},
+        {"closeLeaderSubMenu", &Menu::closeLeaderSubMenu},
         {"mainClickMission", &Menu::mainClickMission},       {"mainDailySpinEvent", &Menu::mainDailySpinEvent},
         {"mainDailyEvent", &Menu::mainDailyEvent},           {"clikGiftToCreate", &Menu::clikGiftToCreate},
         {"clickGiveway", &Menu::clickGiveway},               {"clickEmoticon", &Menu::clickEmoticon},
@@ -133,6 +134,10 @@ void Menu::update() {
 void Menu::onBackKey() {
     PopupManager* pm = popups();
     if (pm && pm->escClosePopup()) return;
+    if (leaderboardSubMenuObj && leaderboardSubMenuObj->activeSelf()) {
+        closeLeaderSubMenu();
+        return;
+    }
     clickQuitGame();
 }
 
@@ -352,6 +357,10 @@ void Menu::clickRank() {
 void Menu::mainClickLeader() {
     PopupManager::playButtonSound();
     if (leaderboardSubMenuObj) leaderboardSubMenuObj->setActive(true);
+}
+
+void Menu::closeLeaderSubMenu() {
+    if (leaderboardSubMenuObj) leaderboardSubMenuObj->setActive(false);
 }
 
 void Menu::leaderSubMenuCCoin() { showLeaderBoard(true); }

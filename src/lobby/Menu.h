@@ -88,6 +88,8 @@ public:
     void mainClickLeader();
     void leaderSubMenuCCoin();
     void leaderSubMenuGCoin();
+    // A tap outside the sub-menu (or the back key) closes it.
+    void closeLeaderSubMenu();
     void mainClickMission();
     void mainDailySpinEvent();
     void mainDailyEvent();

@@ -19,6 +19,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Toggle.h"
+#include "lobby/MenuForm.h"
 #include "lobby/PopupManager.h"
 #include "play/Belt.h"
 #include "play/BeltManager.h"
@@ -80,6 +81,10 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         link(r, p, "medalObjFaps", d.medalObjFaps);
         link(r, p, "dropperMain", d.dropperMain);
         link(r, p, "autoToggle", d.autoToggle);
+    });
+    reg<MenuForm>("MenuForm", [](MenuForm& f, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "buttonBG", f.buttonBG);
+        f.btnOpen = p.value("btnOpen", f.btnOpen);
     });
     reg<PinForm>("PinForm", [](PinForm& f, const json& p, engine::TemplateRefs& r) {
         linkList(r, p, "pinLin1", f.pinLin1);

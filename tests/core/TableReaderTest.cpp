@@ -46,7 +46,7 @@ TEST(TableColumns, NumbersToleranceAndRanges) {
 
 TEST(TableReader, CrlfLoadsSameNumbersAndCutsOnlyMarkedColumns) {
     const std::string list = "K,I,L,S,C,SND\n1,0,1,20,0,se_line1\n2,0,2,50,0,se_line2\n";
-    const std::string fish = "K,F,P,B,U,S,T,M,I\n1,f1,Fish01,500,50,0,1,3,prod.a\n";
+    const std::string fish = "K,F,P,B,U,S,T,M,I\n1,f1,Fish01,500,50,0,1,3,prod.a\n2,f2,Fish02,800,80,0,1,3,\n";
     for (const std::string& text : {list, crlf(list)}) {
         OrderedMap<int, ScoreList> out;
         EXPECT_TRUE(parseScoreList(text, out).complete());
@@ -59,7 +59,16 @@ TEST(TableReader, CrlfLoadsSameNumbersAndCutsOnlyMarkedColumns) {
     parseItemFish(crlf(fish), cr);
     EXPECT_EQ(lf.at(1).upgradeMax, cr.at(1).upgradeMax);
     EXPECT_EQ(lf.at(1).inappCode, "prod.a");
-    EXPECT_EQ(cr.at(1).inappCode, "prod.a\r");  // uncut text columns keep the CR
+    // The store code ends its line: a CRLF table must not turn an empty code into "\r"
+    // (which would send a G-Coin fish down the store path).
+    EXPECT_EQ(cr.at(1).inappCode, "prod.a");
+    EXPECT_EQ(cr.at(2).inappCode, "");
+    OrderedMap<int, ItemBGData> bg;
+    parseItemBG(crlf("K,I,F,N,B,S,D,A\n1,i,f,n,2000,1000,0,\n"), bg);
+    EXPECT_EQ(bg.at(1).inappCode, "");
+    OrderedMap<int, ItemPropData> prop;
+    parseItemProp(crlf("K,I,P,N,B,S,A\n1,i,Prop01,n,500,250,\n"), prop);
+    EXPECT_EQ(prop.at(1).inappCode, "");
 
     std::vector<std::string> ids;
     parseInApp(crlf("ID\nprod.a\n\nprod.b"), ids);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Server.h"
+#include "app/bot/UiDriver.h"
 #include "core/Global.h"
 #include "core/UserMenuData.h"
 #include "engine/assets/Resources.h"
@@ -358,3 +359,45 @@ TEST_F(Lobby, PictureFrameTemplateIsWired) {
 }
 
 }  // namespace
+
+// The leaderboard sub-menu through taps on the lobby template: each of its buttons takes the
+// press (the panel behind them only blocks what lies under it), and a tap outside it or the
+// back key closes it.
+TEST_F(Lobby, LeaderboardSubMenuTakesTapsAndCloses) {
+    Menu& m = enterLobby();
+    UiDriver ui(*eng);
+    engine::GameObject* sub = m.leaderboardSubMenuObj;
+    ASSERT_NE(sub, nullptr);
+    auto openSub = [&] {
+        ASSERT_TRUE(ui.tap(*m.gameObject().findDeep("RankBtn")));
+        frames(1);
+        ASSERT_TRUE(sub->activeSelf());
+    };
+    for (const char* button : {"CCoinBoard", "GCoinBoard"}) {
+        openSub();
+        ASSERT_TRUE(ui.tap(*sub->findChild(button))) << button;
+        frames(1);
+        EXPECT_FALSE(sub->activeSelf()) << button;
+        // Not signed in to the games service: the sign-in question.
+        EXPECT_EQ(boxText(), Global::localize("NEED_GOOGLE_LOGIN")) << button;
+        openBox()->cancelClick();
+        frames(1);
+    }
+    openSub();
+    ASSERT_TRUE(ui.tap(*sub->findChild("RankList")));
+    frames(1);
+    EXPECT_FALSE(sub->activeSelf());
+    PopupManager::instance()->hideAllPopup();
+    frames(1);
+
+    openSub();
+    engine::Input::tap(360, 1200);  // far below the panel
+    frames(1);
+    EXPECT_FALSE(sub->activeSelf());
+    EXPECT_EQ(openBox(), nullptr);  // the tap did not reach the room tile under it
+    openSub();
+    engine::Input::pressBack();
+    frames(1);
+    EXPECT_FALSE(sub->activeSelf());
+    EXPECT_EQ(openBox(), nullptr);  // closing the sub-menu is all the back key did
+}

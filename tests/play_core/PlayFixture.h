@@ -15,7 +15,10 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/Label.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/ui/Input.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiSystem.h"
 #include "lobby/MessageBox.h"
 #include "lobby/PopupComponents.h"
 #include "lobby/PopupManager.h"
@@ -40,6 +43,7 @@ inline void resetPlayGlobals() {
     Global::hitAction = nullptr;
     UserMenuData::uniqId = 77;
     UserMenuData::CCoin = 100000;
+    UserMenuData::spinCount = 0;
     UserMenuData::coinDropType = COIN_DROP_TYPE::DROP_100;
     SocketGameClient::connectInfo.clear();
     SocketGameClient::hostPicker = [](int) { return 0; };
@@ -58,6 +62,8 @@ protected:
         ASSERT_TRUE(server->ok());
         SocketGameClient::connectInfo.insert("127.0.0.1", server->port());
         eng = std::make_unique<engine::Engine>();
+        if (wantsUi())
+            eng->addSystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullRenderBackend>(), &res));
         engine::registerUiComponents();
         engine::registerColliderComponents();
         registerPopupComponents();
@@ -76,6 +82,21 @@ protected:
         Global::g_gameScoketManager.disConnect();
         eng.reset();
         resetPlayGlobals();
+    }
+
+    // Fixtures that tap the scene's widgets get the UI system (input routing, null drawing).
+    virtual bool wantsUi() const { return false; }
+
+    // A tap on the centre of a scene object ("Name" or "Name/child/..."), as a finger would.
+    void tap(const std::string& path) {
+        const auto slash = path.find('/');
+        engine::GameObject* go = eng->scenes().findDeep(path.substr(0, slash));
+        if (go && slash != std::string::npos) go = go->find(path.substr(slash + 1));
+        ASSERT_NE(go, nullptr) << path;
+        auto p = go->transform().position();
+        float dx = 0, dy = 0;
+        engine::RenderBackend::worldToDesign(p.x, p.y, dx, dy);
+        engine::Input::tap(dx, dy);
     }
 
     void frames(int n) {

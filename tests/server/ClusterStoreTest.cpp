@@ -87,22 +87,20 @@ TEST_P(StoreOnBothBackends, AccountsAndLobbyRewards) {
     EXPECT_EQ(store.tempPasswordOf(*a)->second, 999);
     EXPECT_EQ(store.playerForGoogle("g-1", "Gee", 100), store.playerForGoogle("g-1", "Gee2", 101));
 
-    // Free charge only under 300 medals and once an hour; rewarded adverts up to the day's limit.
-    EXPECT_FALSE(store.freeCharge(*a, 3000, 10000));  // 500 medals
+    // The shared balance operations: gift box reward once a day, G-Coin to C-Coin, debit and credit.
     store.setBalances(*a, 0, 100, 50);
-    EXPECT_EQ(store.freeCharge(*a, 3000, 10000), 3100);
-    EXPECT_FALSE(store.freeCharge(*a, 3000, 10001));
-    EXPECT_EQ(store.freeAdCharge(*a, 10, "d1", 2)->adsCount, 1);
-    EXPECT_EQ(store.freeAdCharge(*a, 10, "d1", 2)->medal, 3120);
-    EXPECT_FALSE(store.freeAdCharge(*a, 10, "d1", 2));
-    EXPECT_EQ(store.freeAdCharge(*a, 10, "d2", 2)->adsCount, 1);
     EXPECT_TRUE(store.dailyReward(*a, "d1", 700, 5));
     EXPECT_FALSE(store.dailyReward(*a, "d1", 700, 5));
     EXPECT_EQ(store.giftCount(*a), 1);
-    EXPECT_EQ(store.adFreeDailySpin(*a, "d1"), 1);
-    EXPECT_EQ(store.adFreeDailySpin(*a, "d1"), 2);
     EXPECT_FALSE(store.giftToCredit(*a, 51));
     EXPECT_EQ(store.giftToCredit(*a, 50)->gift, 0);
+    store.writes().run([&](Database& db) {
+        EXPECT_EQ(PlayerStore::credit(db, *a, 5, 30).gift, 30);
+        EXPECT_EQ(PlayerStore::debitGift(db, *a, 20), 10);
+        EXPECT_FALSE(PlayerStore::debitGift(db, *a, 11));
+        PlayerStore::deliverGift(db, *b, *a, "gcoin", 10, 9);
+    });
+    EXPECT_EQ(store.giftCount(*b), 1);
     store.recordAchievement(*a, "av1", 1);
     store.recordAchievement(*a, "av1", 2);  // once
     store.queueMail(*a, "ann@x.com", "s", "body 1", 1);
@@ -110,7 +108,6 @@ TEST_P(StoreOnBothBackends, AccountsAndLobbyRewards) {
     EXPECT_EQ(store.outboxCount(*a), 2);
     EXPECT_EQ(store.lastMailBody(*a), "body 2");
     EXPECT_EQ(store.mailCount(*a), 0);
-    EXPECT_EQ(store.aquariumBackground(*a), 0);
 
     // Login keys: the cached key follows a new one.
     store.setLoginKey(*a, "K1");
@@ -242,16 +239,20 @@ TEST(TwoProcessesOnPostgres, ACycleIsSettledByItsOwnerOrOnceItsOwnerStoppedBeati
 TEST(TwoProcessesOnPostgres, ANewKeyOnOneProcessReachesTheOther) {
     TwoProcesses p;
     const std::int64_t id = *p.a.createAccount("keys", "h", "k@x.com", 0);
-    p.a.setLoginKey(id, "OLD");
-    EXPECT_TRUE(p.b.keyMatches(id, "OLD"));  // now cached on B
     std::atomic<int> heard{0};
     const auto token = p.b.notices().subscribe("key", [&](const std::string& payload) {
         if (payload == std::to_string(id)) ++heard;
     });
+    auto hears = [&](int n) {
+        for (int i = 0; i < 500 && heard.load() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return heard.load() == n;
+    };
+    p.a.setLoginKey(id, "OLD");
+    EXPECT_TRUE(hears(1));
+    EXPECT_TRUE(p.b.keyMatches(id, "OLD"));  // now cached on B
     p.a.setLoginKey(id, "NEW");
-    for (int i = 0; i < 500 && heard.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(hears(2));
     p.b.notices().unsubscribe(token);
-    EXPECT_EQ(heard.load(), 1);
     EXPECT_FALSE(p.b.keyMatches(id, "OLD"));
     EXPECT_TRUE(p.b.keyMatches(id, "NEW"));
 }
@@ -276,8 +277,10 @@ TEST(TwoProcessesOnPostgres, SignInOnOneServerSends1001ToTheConnectionOnTheOther
     onA.keyed(GameMessages::TAKE, key);
     ASSERT_TRUE(onA.waitFor(GameMessages::TAKE));
 
-    ASSERT_TRUE(serverB.post("Login.php", {{"id", "roam"}, {"pwd", "pass-roam"}}));
-    auto second = serverB.post("GetUserInfo.php", {{"uid", id}, {"loginkey", "ON-B-NOW"}, {"market", "google"}});
+    auto login = serverB.post("Login.php", {{"id", "roam"}, {"pwd", "pass-roam"}});
+    ASSERT_TRUE(login);
+    auto second = serverB.post("GetUserInfo.php",
+                               {{"uid", id}, {"loginkey", "ON-B-NOW"}, {"market", "google"}, {"grant", (*login)["grant"]}});
     ASSERT_TRUE(second);
     ASSERT_EQ((*second)["code"], "S0");
     EXPECT_TRUE(onA.waitFor(GameMessages::ERROR_MESSAGE, 5000));

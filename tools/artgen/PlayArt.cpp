@@ -472,6 +472,15 @@ void wupParts(AssetWriter& w) {
 
 }  // namespace
 
+// The side menu's tab arrow: points right (the menu slides out); the menu mirrors it.
+void menuArrow(AssetWriter& w) {
+    Canvas c(68, 96);
+    Shape a = polygon({{14, 10}, {58, 48}, {14, 86}, {14, 64}, {32, 48}, {14, 32}});
+    c.shadow(a, 4, {0, 0, 0.05f, 0.5f});
+    c.piece(a, goldPaint(10, 86), pal::brassDark, 3);
+    w.picture(tex("MenuArrow"), c);
+}
+
 void addPlayArt(JobList& jobs, const GameTables&) {
     for (int s = 1; s <= 3; ++s)
         for (int n = 0; n < 2; ++n) jobs.push_back({"play.bg" + std::to_string(s) + (n ? "n" : "d"), [s, n](AssetWriter& w) { background(w, s, n == 1); }});
@@ -489,6 +498,7 @@ void addPlayArt(JobList& jobs, const GameTables&) {
     jobs.push_back({"play.missile", missileAndBoom});
     jobs.push_back({"play.rich", richParts});
     jobs.push_back({"play.wup", wupParts});
+    jobs.push_back({"play.menu", menuArrow});
 }
 
 }  // namespace artgen

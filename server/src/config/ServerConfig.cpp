@@ -83,7 +83,7 @@ bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::str
 }
 
 std::string usageText() {
-    return "usage: brinewick-server [simulate --spins N --room R] [options]\n"
+    return "usage: brinewick-server [simulate --spins N --room R | giveaway draw --index I] [options]\n"
            "  --config FILE         JSON settings file (flags override it)\n"
            "  --http-host HOST      web listener address (default 127.0.0.1)\n"
            "  --http-port PORT      web listener port (default 9090)\n"
@@ -105,6 +105,11 @@ std::string usageText() {
            "  --seed-demo           create the demo accounts (ids 1..3)\n"
            "  --demo-password P     their password (default: random, kept in <data>/demo-password.txt)\n"
            "  --seed N              random seed (0: from the clock)\n"
+           "  --giveaway-closed     the giveaway takes no entries (its winners are shown)\n"
+           "  --store-key FILE      store signing key, private PEM (default <data>/store-key.pem, made\n"
+           "                        on first start; clients get FILE.pub as their store key)\n"
+           "  giveaway draw --index I  draws the winner of prize I (0..3) from its open entries,\n"
+           "                        weighted by entries, and prints it as one JSON line\n"
            "  --help, --version\n";
 }
 
@@ -114,6 +119,15 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
     if (!args.empty() && args[0] == "simulate") {
         result.command = "simulate";
         i = 1;
+    } else if (!args.empty() && args[0] == "giveaway") {
+        result.command = "giveaway";
+        if (args.size() < 2 || args[1] != "draw") {
+            result.ok = false;
+            result.error = "giveaway needs an action: draw --index I";
+            return result;
+        }
+        result.giveawayAction = args[1];
+        i = 2;
     }
     auto fail = [&](std::string msg) {
         result.ok = false;
@@ -199,6 +213,15 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
             } else if (a == "--seed") {
                 if (!next(v)) return fail("--seed needs a value");
                 out.seed = std::stoull(v);
+            } else if (a == "--giveaway-closed") {
+                out.giveway = false;
+            } else if (a == "--store-key") {
+                if (!next(v)) return fail("--store-key needs a file");
+                out.storeKeyFile = v;
+            } else if (a == "--index" && result.command == "giveaway") {
+                if (!next(v)) return fail("--index needs a value");
+                result.giveawayIndex = std::stoi(v);
+                if (result.giveawayIndex < 0 || result.giveawayIndex > 3) return fail("--index must be 0..3");
             } else if (a == "--spins" && result.command == "simulate") {
                 if (!next(v)) return fail("--spins needs a value");
                 result.simSpins = std::stoll(v);
@@ -213,6 +236,7 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
             return fail("bad value for " + a);
         }
     }
+    if (result.command == "giveaway" && result.giveawayIndex < 0 && !result.help) return fail("giveaway draw needs --index I");
     return result;
 }
 
@@ -258,8 +282,41 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
         if (j.contains("demoPassword")) out.demoPassword = j["demoPassword"].get<std::string>();
         if (j.contains("freeCharge")) out.freeCharge = j["freeCharge"].get<std::int64_t>();
         if (j.contains("freeAdCharge")) out.freeAdCharge = j["freeAdCharge"].get<std::int64_t>();
+        if (j.contains("adSeconds")) out.adSeconds = j["adSeconds"].get<int>();
+        if (j.contains("adWatchLimit")) out.adWatchLimit = j["adWatchLimit"].get<int>();
+        if (j.contains("adSecret")) out.adSecret = j["adSecret"].get<std::string>();
+        if (j.contains("missionReward")) out.missionReward = j["missionReward"].get<std::int64_t>();
+        if (j.contains("dailySpinOdds")) {
+            auto odds = j["dailySpinOdds"].get<std::vector<int>>();
+            bool any = false;
+            for (int w : odds) {
+                if (w < 0) odds.clear();
+                any = any || w > 0;
+            }
+            if (odds.size() != 10 || !any) {
+                error = "dailySpinOdds needs ten weights, none negative, not all zero";
+                return false;
+            }
+            out.dailySpinOdds = odds;
+        }
         if (j.contains("androidUrl")) out.androidUrl = j["androidUrl"].get<std::string>();
         if (j.contains("iosUrl")) out.iosUrl = j["iosUrl"].get<std::string>();
+        if (j.contains("giveway")) out.giveway = j["giveway"].get<bool>();
+        if (j.contains("storeKeyFile")) out.storeKeyFile = j["storeKeyFile"].get<std::string>();
+        if (j.contains("storeProducts")) {
+            std::vector<StoreProduct> products;
+            for (const auto& p : j["storeProducts"]) {
+                StoreProduct sp{p.at("id").get<std::string>(), p.value("title", std::string()),
+                                p.value("description", std::string()), p.value("price", std::string()),
+                                p.at("medals").get<std::int64_t>()};
+                if (sp.id.empty() || sp.medals <= 0) {
+                    error = "bad store product in config file: " + sp.id;
+                    return false;
+                }
+                products.push_back(std::move(sp));
+            }
+            out.storeProducts = std::move(products);
+        }
     } catch (const std::exception& e) {
         error = std::string("bad value in config file: ") + e.what();
         return false;

@@ -14,6 +14,15 @@ struct HostPort {
     int port = 0;  // 0: any free port (tests read the bound port back)
 };
 
+// A coin pack of the store: what the store sheet shows and what the web API credits.
+struct StoreProduct {
+    std::string id;  // an id of the "inapp" table
+    std::string title;
+    std::string description;
+    std::string price;  // price text as the store shows it
+    std::int64_t medals = 0;
+};
+
 struct ServerConfig {
     std::string httpHost = "127.0.0.1";
     int httpPort = 9090;
@@ -49,7 +58,27 @@ struct ServerConfig {
     std::size_t maxPictureBytes = 512 * 1024;
     std::string androidUrl = "http://127.0.0.1:9090/store/brinewick";
     std::string iosUrl = "http://127.0.0.1:9090/store/brinewick";
-    bool giveway = true;
+    bool giveway = true;  // the giveaway takes entries ("giveway" of the server info)
+    // Rewarded adverts: seconds an advert runs before it counts as watched, and how long after
+    // it was served a watch is still accepted.
+    int adSeconds = 5;
+    int adWatchLimit = 600;
+    // Secret that signs the advert network's watch confirmations (hex); empty: a random one
+    // kept in <data>/ad-secret.key, made on first start.
+    std::string adSecret;
+    // Daily spin: weight of each of the ten prize segments (what each pays is fixed by the
+    // segment's label). Mission reward: G-Coin per collected mission.
+    std::vector<int> dailySpinOdds = {14, 14, 8, 14, 6, 2, 14, 6, 8, 14};
+    std::int64_t missionReward = 1000;
+    std::string storeKeyFile;   // store signing key (private, PEM); empty: <data>/store-key.pem
+    std::vector<StoreProduct> storeProducts = {
+        {"brinewick.ccoin.pack1", "Handful of Pearls", "10,000 C-Coin", "$0.99", 10000},
+        {"brinewick.ccoin.pack2", "Pouch of Pearls", "55,000 C-Coin (+10%)", "$4.99", 55000},
+        {"brinewick.ccoin.pack3", "Shell of Pearls", "120,000 C-Coin (+20%)", "$9.99", 120000},
+        {"brinewick.ccoin.pack4", "Chest of Pearls", "260,000 C-Coin (+30%)", "$19.99", 260000},
+        {"brinewick.ccoin.pack5", "Reef of Pearls", "700,000 C-Coin (+40%)", "$49.99", 700000},
+        {"brinewick.ccoin.pack6", "Ocean of Pearls", "1,500,000 C-Coin (+50%)", "$99.99", 1500000},
+    };
 
     std::string resolvedDataDir() const;
     // What DatabasePool opens: the SQLite file or the PostgreSQL URI.
@@ -65,7 +94,9 @@ struct ParseResult {
     bool help = false;
     bool version = false;
     std::string error;
-    std::string command;  // "" (serve) or "simulate"
+    std::string command;  // "" (serve), "simulate" or "giveaway"
+    std::string giveawayAction;  // "draw"
+    int giveawayIndex = -1;
     long long simSpins = 1000000;
     int simRoom = 0;
 };

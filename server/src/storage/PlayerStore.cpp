@@ -14,7 +14,7 @@ namespace {
 const char* kPlayerColumns =
     "id, COALESCE(account,''), COALESCE(email,''), COALESCE(google_id,''), COALESCE(nick,''), login_key, spin, medal, "
     "gift, ads_count, ads_day, charge_at, daily_day, spin_free, spin_free_day, daily_spin, send_gcoin, badge, wup, "
-    "background, day_night, has_picture";
+    "background, day_night, has_picture, daily_spin_day, spin_ads_used";
 
 Player readPlayer(Statement& s) {
     Player p;
@@ -40,6 +40,8 @@ Player readPlayer(Statement& s) {
     p.background = static_cast<int>(s.columnInt(19));
     p.dayNight = static_cast<int>(s.columnInt(20));
     p.hasPicture = s.columnInt(21) != 0;
+    p.dailySpinDay = s.columnText(22);
+    p.spinAdsUsed = static_cast<int>(s.columnInt(23));
     return p;
 }
 
@@ -249,10 +251,10 @@ std::optional<Player> PlayerStore::get(std::int64_t id) {
     return out;
 }
 
-void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
+void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std::string& address, bool announce) {
     {
         auto db = pool_.lease();
-        db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+        db->prepare("UPDATE players SET login_key=?, login_addr=? WHERE id=?").bind(1, key).bind(2, address).bind(3, id).exec();
     }
     {
         // After the write: a reader that fetched the old key cannot overwrite this entry.
@@ -261,7 +263,16 @@ void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
         keys_[id] = key;
     }
     // Every process (this one too) closes the player's game connections of the old key.
-    notices_->publish("key", std::to_string(id));
+    if (announce) notices_->publish("key", std::to_string(id));
+}
+
+std::string PlayerStore::loginAddress(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT login_addr FROM players WHERE id=?");
+    s.bind(1, id);
+    std::string address = s.step() ? s.columnText(0) : std::string();
+    s.reset();
+    return address;
 }
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
@@ -351,37 +362,6 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
     return body;
 }
 
-// The lobby's balance changes join the writer's batches like the machine's: one place
-// where a conflict with another process's connection is resolved (see WriteQueue).
-std::optional<std::int64_t> PlayerStore::freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now) {
-    return writes_->run([&](Database& db) -> std::optional<std::int64_t> {
-        Statement& up = db.prepare(
-            "UPDATE players SET medal = medal + ?1, charge_at = ?2 WHERE id=?3 AND medal < 300 AND ?2 - charge_at >= 3600 "
-            "RETURNING medal");
-        up.bind(1, amount).bind(2, now).bind(3, id);
-        std::optional<std::int64_t> medal;
-        if (up.step()) medal = up.columnInt(0);
-        up.reset();
-        return medal;
-    });
-}
-
-std::optional<PlayerStore::AdCharge> PlayerStore::freeAdCharge(std::int64_t id, std::int64_t amount,
-                                                               const std::string& day, int maxPerDay) {
-    return writes_->run([&](Database& db) -> std::optional<AdCharge> {
-        // A new day starts the count again.
-        db.prepare("UPDATE players SET ads_count=0, ads_day=?1 WHERE id=?2 AND ads_day<>?1").bind(1, day).bind(2, id).exec();
-        Statement& up = db.prepare(
-            "UPDATE players SET ads_count = ads_count + 1, medal = medal + ? WHERE id=? AND ads_count < ? "
-            "RETURNING ads_count, medal");
-        up.bind(1, amount).bind(2, id).bind(3, maxPerDay);
-        std::optional<AdCharge> out;
-        if (up.step()) out = AdCharge{static_cast<int>(up.columnInt(0)), up.columnInt(1)};
-        up.reset();
-        return out;
-    });
-}
-
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
     return writes_->run([&](Database& db) {
         db.prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
@@ -393,17 +373,6 @@ bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int6
             .bind(3, now)
             .exec();
         return true;
-    });
-}
-
-int PlayerStore::adFreeDailySpin(std::int64_t id, const std::string& day) {
-    return writes_->run([&](Database& db) {
-        db.prepare("UPDATE players SET spin_free=0, spin_free_day=?1 WHERE id=?2 AND spin_free_day<>?1").bind(1, day).bind(2, id).exec();
-        Statement& up = db.prepare("UPDATE players SET spin_free = spin_free + 1 WHERE id=? RETURNING spin_free");
-        up.bind(1, id);
-        int n = up.step() ? static_cast<int>(up.columnInt(0)) : 0;
-        up.reset();
-        return n;
     });
 }
 
@@ -421,16 +390,42 @@ std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, 
     });
 }
 
+std::optional<std::int64_t> PlayerStore::debitGift(Database& db, std::int64_t id, std::int64_t amount) {
+    if (amount < 0) return std::nullopt;
+    Statement& up = db.prepare("UPDATE players SET gift = gift - ?1 WHERE id = ?2 AND gift >= ?1 RETURNING gift");
+    up.bind(1, amount).bind(2, id);
+    std::optional<std::int64_t> gift;
+    if (up.step()) gift = up.columnInt(0);
+    up.reset();
+    return gift;
+}
+
+PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift) {
+    Statement& up = db.prepare("UPDATE players SET medal = medal + ?1, gift = gift + ?2 WHERE id = ?3 RETURNING medal, gift");
+    up.bind(1, medal).bind(2, gift).bind(3, id);
+    Balances b{0, 0};
+    if (up.step()) b = Balances{up.columnInt(0), up.columnInt(1)};
+    up.reset();
+    return b;
+}
+
+void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                              std::int64_t amount, std::int64_t now) {
+    db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, ?, ?, ?, ?)")
+        .bind(1, to)
+        .bind(2, from)
+        .bind(3, kind)
+        .bind(4, amount)
+        .bind(5, now)
+        .exec();
+}
+
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
     auto db = pool_.lease();
-    db->prepare("INSERT OR IGNORE INTO achievements(player_id, avkey, at) VALUES (?,?,?)").bind(1, id).bind(2, avkey).bind(3, now).exec();
+    db->prepare("INSERT INTO achievements(player_id, avkey, at) VALUES (?,?,?) ON CONFLICT(player_id, avkey) DO NOTHING").bind(1, id).bind(2, avkey).bind(3, now).exec();
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
-
-int PlayerStore::aquariumBackground(std::int64_t id) {
-    return countFor("SELECT item_key FROM items_owned WHERE player_id=? AND kind='bg' AND in_use=1 ORDER BY id DESC LIMIT 1", id);
-}
 
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 

@@ -33,6 +33,8 @@ struct Player {
     int spinFree = 0;
     std::string spinFreeDay;
     int dailySpin = 0;
+    std::string dailySpinDay;  // day the free daily spin was taken
+    int spinAdsUsed = 0;       // advert spins spun on spinFreeDay
     int sendGCoin = 0;
     int badge = -1;
     std::string wup;
@@ -86,7 +88,12 @@ public:
                       std::int64_t now);
 
     std::optional<Player> get(std::int64_t id);
-    void setLoginKey(std::int64_t id, const std::string& key);
+    // Installs a login key issued to a client at `address` (its IP address, "" when unknown).
+    // `announce`: a new key, so every process closes the player's game connections of the
+    // old one (false when only the address changes).
+    void setLoginKey(std::int64_t id, const std::string& key, const std::string& address = "", bool announce = true);
+    // The address the current login key was issued to ("" when none).
+    std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
     // false when another player holds the nickname.
     bool setNick(std::int64_t id, const std::string& nick);
@@ -102,24 +109,25 @@ public:
     std::string lastMailBody(std::int64_t id);
 
     // Lobby rewards. Each returns nullopt when the rule refuses.
-    std::optional<std::int64_t> freeCharge(std::int64_t id, std::int64_t amount, std::int64_t now);  // new medals
-    struct AdCharge {
-        int adsCount;
-        std::int64_t medal;
-    };
-    std::optional<AdCharge> freeAdCharge(std::int64_t id, std::int64_t amount, const std::string& day, int maxPerDay);
     bool dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now);
-    int adFreeDailySpin(std::int64_t id, const std::string& day);
     struct Balances {
         std::int64_t medal;
         std::int64_t gift;
     };
     std::optional<Balances> giftToCredit(std::int64_t id, std::int64_t amount);
+
+    // Balance steps shared by the lobby features, for operations already running on the
+    // writer (inside writes().run), so a debit and what it pays for commit together.
+    // Takes `amount` G-Coin only when the player holds it; the new G-Coin, nullopt when short.
+    static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
+    // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
+    static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
+    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
+                            std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
     int mailCount(std::int64_t id);
-    // Key of the aquarium background the player has in use, or 0 when none is chosen.
-    int aquariumBackground(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

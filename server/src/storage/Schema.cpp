@@ -146,7 +146,104 @@ CREATE TABLE gs_scores (
   PRIMARY KEY (board, google_id)
 );
 )SQL",
-        // 2: several server processes on one database: who holds each open cycle, and who is alive.
+        // 2: the economy: when an item was bought and put into the aquarium, a badge still
+        // in its pack (its lifetime starts when it is first worn), and suit claims.
+        R"SQL(
+ALTER TABLE items_owned ADD COLUMN acquired_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN placed_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items_owned ADD COLUMN pack INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE collect_claims (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  type      INTEGER NOT NULL,
+  reward    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX collect_claims_player ON collect_claims(player_id);
+)SQL",
+        // 3: rewarded adverts (one row per advert served; a watched one holds a pending reward
+        // until a reward endpoint uses it), the daily spin's day and the advert spins used,
+        // and the collected flag of a completed mission.
+        R"SQL(
+CREATE TABLE ad_views (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  ad_id      TEXT NOT NULL UNIQUE,     -- random id given to the client
+  player_id  INTEGER NOT NULL,
+  kind       TEXT NOT NULL,            -- reward kind of the slot: coins, spindaily, sendcoin
+  served_at  INTEGER NOT NULL,
+  state      INTEGER NOT NULL DEFAULT 0, -- 0 served, 1 watched: reward pending, 2 reward used
+  signature  TEXT NOT NULL DEFAULT '',   -- the signed confirmation of the watch
+  done_at    INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ad_views_pending ON ad_views(player_id, kind, state);
+ALTER TABLE players ADD COLUMN daily_spin_day TEXT NOT NULL DEFAULT '';
+ALTER TABLE players ADD COLUMN spin_ads_used INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE achievements ADD COLUMN rewarded INTEGER NOT NULL DEFAULT 0;
+)SQL",
+        // 4: store purchases: the orders the store stand-in issued (with their signed record, until
+        // the client consumes them), and the purchases the web API credited, one per order.
+        // Giveaway entries are marked with the draw that used them; each draw keeps its winner.
+        R"SQL(
+CREATE TABLE store_orders (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  order_id  TEXT NOT NULL UNIQUE,
+  token     TEXT NOT NULL UNIQUE,
+  player_id INTEGER NOT NULL,
+  product   TEXT NOT NULL,
+  record    TEXT NOT NULL,
+  signature TEXT NOT NULL,
+  consumed  INTEGER NOT NULL DEFAULT 0,
+  at        INTEGER NOT NULL
+);
+CREATE INDEX store_orders_player ON store_orders(player_id, consumed);
+CREATE TABLE purchases (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  order_id  TEXT NOT NULL UNIQUE,
+  player_id INTEGER NOT NULL,
+  product   TEXT NOT NULL,
+  medals    INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+ALTER TABLE giveaway ADD COLUMN draw_id INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX giveaway_open ON giveaway(prize, draw_id, player_id);
+CREATE TABLE giveaway_draws (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  prize     INTEGER NOT NULL,
+  winner_id INTEGER NOT NULL,
+  entries   INTEGER NOT NULL,
+  at        INTEGER NOT NULL
+);
+)SQL",
+        // 5: sign-in hardening. One-time grants that let only the signer-in fetch the first
+        // login key; failure counters and lock-outs per account (shared by every server
+        // process); the address a login key was issued to; the games-service stand-in's
+        // identities (each with a secret of its own) and the session tokens it hands out.
+        R"SQL(
+CREATE TABLE signin_grants (
+  token_hash TEXT PRIMARY KEY,         -- SHA-256 of the grant, never the grant itself
+  player_id  INTEGER NOT NULL,
+  expires    INTEGER NOT NULL
+);
+CREATE INDEX signin_grants_expires ON signin_grants(expires);
+CREATE TABLE signin_failures (
+  player_id    INTEGER PRIMARY KEY,
+  failures     INTEGER NOT NULL DEFAULT 0,
+  locked_until INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE players ADD COLUMN login_addr TEXT NOT NULL DEFAULT '';
+CREATE TABLE gs_identities (
+  google_id   TEXT PRIMARY KEY,
+  name        TEXT NOT NULL UNIQUE,
+  secret_hash TEXT NOT NULL
+);
+CREATE TABLE gs_tokens (
+  token_hash TEXT PRIMARY KEY,
+  google_id  TEXT NOT NULL,
+  expires    INTEGER NOT NULL
+);
+CREATE INDEX gs_tokens_expires ON gs_tokens(expires);
+)SQL",
+        // 6: several server processes on one database: who holds each open cycle, and who is alive.
         R"SQL(
 ALTER TABLE pending ADD COLUMN owner TEXT NOT NULL DEFAULT '';
 CREATE TABLE server_processes (

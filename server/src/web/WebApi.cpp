@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,10 @@
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
 #include "game/ProcessHeartbeat.h"
+#include "lobby/GiveawayFeature.h"
+#include "lobby/Missions.h"
+#include "web/GamesService.h"
+#include "web/SignInGuard.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -69,18 +75,20 @@ std::string randomPassword() {
 std::optional<std::int64_t> jsonInt(const json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
     if (it->is_number_integer()) return it->get<std::int64_t>();
     if (it->is_string()) {
+        // Decimal digits with an optional '-'; a value outside 64 bits is refused, not wrapped.
         const std::string& s = it->get_ref<const std::string&>();
-        if (s.empty() || s.size() > 19) return std::nullopt;
-        std::size_t i = (s[0] == '-') ? 1 : 0;
-        if (i == s.size()) return std::nullopt;
+        if (s.empty() || s.size() > 20 || s[0] == '+') return std::nullopt;
         std::int64_t v = 0;
-        for (; i < s.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-            v = v * 10 + (s[i] - '0');
-        }
-        return s[0] == '-' ? -v : v;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return v;
     }
     return std::nullopt;
 }
@@ -94,31 +102,47 @@ std::string jsonText(const json& obj, const char* key) {
 }
 
 WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock)
-    : config_(config), store_(store), hasher_(hasher), clock_(std::move(clock)), lobby_{config, store, *this} {
+    : config_(config),
+      store_(store),
+      hasher_(hasher),
+      clock_(std::move(clock)),
+      lobby_{config, store, *this},
+      guard_(std::make_unique<SignInGuard>(store, clock_)),
+      dummyHash_(hasher.hash(randomPassword())) {
     struct Entry {
         const char* name;
         json (WebApi::*fn)(const json&);
     };
     static const Entry entries[] = {
-        {"GetServerInfo.php", &WebApi::serverInfo},   {"Login.php", &WebApi::login},
-        {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
-        {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
-        {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
-        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount}, {"GetItemUseInfo.php", &WebApi::itemUseInfo},
-        {"GetDailyReward.php", &WebApi::dailyReward}, {"FreeAdCharge.php", &WebApi::freeAdCharge},
-        {"ADFreeDailySpin.php", &WebApi::adFreeDailySpin}, {"FreeCharge.php", &WebApi::freeCharge},
-        {"SetAchievList.php", &WebApi::setAchievList}, {"GiftToCredit.php", &WebApi::giftToCredit},
+        {"GetServerInfo.php", &WebApi::serverInfo},   {"Join.php", &WebApi::join},
+        {"GoogleLogin_New.php", &WebApi::googleLogin}, {"SetUserNick.php", &WebApi::setUserNick},
+        {"FindPass.php", &WebApi::findPass},          {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
+        {"GetDailyReward.php", &WebApi::dailyReward}, {"SetAchievList.php", &WebApi::setAchievList},
+        {"GiftToCredit.php", &WebApi::giftToCredit},
     };
-    for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
+    for (const Entry& e : entries)
+        handlers_[e.name] = [this, fn = e.fn](const json& req, const std::string&) { return (this->*fn)(req); };
+    // The endpoints that weigh who is asking.
+    struct AddressedEntry {
+        const char* name;
+        json (WebApi::*fn)(const json&, const std::string&);
+    };
+    static const AddressedEntry addressed[] = {
+        {"Login.php", &WebApi::login}, {"GetUserInfo.php", &WebApi::getUserInfo}, {"ChangePass.php", &WebApi::changePass}};
+    for (const AddressedEntry& e : addressed)
+        handlers_[e.name] = [this, fn = e.fn](const json& req, const std::string& address) { return (this->*fn)(req, address); };
     features_ = makeLobbyFeatures(lobby_);
     for (auto& feature : features_)
-        for (LobbyFeature::Route& route : feature->routes()) handlers_[route.endpoint] = std::move(route.handler);
+        for (LobbyFeature::Route& route : feature->routes())
+            handlers_[route.endpoint] = [h = std::move(route.handler)](const json& req, const std::string&) { return h(req); };
 }
 
-json WebApi::call(const std::string& endpoint, const json& request) {
+WebApi::~WebApi() = default;
+
+json WebApi::call(const std::string& endpoint, const json& request, const std::string& address) {
     auto it = handlers_.find(endpoint);
     if (it == handlers_.end() || !request.is_object()) return code("E1");
-    return it->second(request);
+    return it->second(request, address);
 }
 
 std::string WebApi::today() const {
@@ -130,18 +154,8 @@ std::string WebApi::today() const {
     return buf;
 }
 
-void WebApi::grant(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(grantMutex_);
-    grants_[id] = clock_() + 300;
-}
-
-bool WebApi::consumeGrant(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(grantMutex_);
-    auto it = grants_.find(id);
-    if (it == grants_.end()) return false;
-    bool fresh = it->second >= clock_();
-    grants_.erase(it);
-    return fresh;
+json WebApi::signedInAnswer(std::int64_t id) {
+    return json{{"code", "S0"}, {"uniqid", num(id)}, {"grant", guard_->issueGrant(id)}};
 }
 
 bool WebApi::signedIn(const json& req, std::int64_t& id, json& answer, const char* idKey) {
@@ -183,23 +197,21 @@ json WebApi::serverInfo(const json& req) {
                 {"iosurl", config_.iosUrl}};
 }
 
-json WebApi::login(const json& req) {
+json WebApi::login(const json& req, const std::string& address) {
     std::string id = jsonText(req, "id"), pwd = jsonText(req, "pwd");
-    if (id.size() < 3 || pwd.size() < 3) return code("E1");
+    if (id.size() < 3 || pwd.size() < 3 || id.size() > 64 || pwd.size() > 128) return code("E1");
     auto found = store_.findAccount(id);
-    if (!found) return code("E2");
-    bool ok = hasher_.verify(pwd, found->second);
-    if (!ok) {
-        // A reset's temporary password signs in once and becomes the password.
-        auto temp = store_.tempPasswordOf(found->first);
-        if (temp && temp->second >= clock_() && hasher_.verify(pwd, temp->first)) {
-            store_.setPasswordHash(found->first, temp->first);
-            ok = true;
-        }
-    }
-    if (!ok) return code("E2");
-    grant(found->first);
-    return json{{"code", "S0"}, {"uniqid", num(found->first)}};
+    const std::int64_t player = found ? found->first : 0;
+    if (!guard_->beginAttempt(player, address)) return code("E5");  // locked out for now
+    // Two checks whatever the account: a wrong password costs what an unknown account costs.
+    auto temp = found ? store_.tempPasswordOf(player) : std::nullopt;
+    const bool right = hasher_.verify(pwd, found ? found->second : dummyHash_) && found;
+    const bool tempRight = hasher_.verify(pwd, temp ? temp->first : dummyHash_) && temp && temp->second >= clock_();
+    if (!right && !tempRight) return code("E2");
+    // A reset's temporary password signs in once and becomes the password.
+    if (!right) store_.setPasswordHash(player, temp->first);
+    guard_->succeeded(player, address);
+    return signedInAnswer(player);
 }
 
 json WebApi::join(const json& req) {
@@ -208,33 +220,38 @@ json WebApi::join(const json& req) {
         return code("E1");
     auto uid = store_.createAccount(id, hasher_.hash(pwd), email, clock_());
     if (!uid) return code("E2");  // the id is taken
-    return json{{"code", "S0"}, {"uniqid", num(*uid)}};
+    return signedInAnswer(*uid);
 }
 
 json WebApi::googleLogin(const json& req) {
-    std::string gid = jsonText(req, "id"), name = jsonText(req, "name");
-    if (gid.empty() || gid.size() > 128) return code("E1");
-    std::int64_t uid = store_.playerForGoogle(gid, name, clock_());
-    grant(uid);
-    return json{{"code", "S0"}, {"uniqid", num(uid)}};
+    // The games id is public (leaderboards list it); the service's session token proves it.
+    std::string gid = jsonText(req, "id"), name = jsonText(req, "name"), token = jsonText(req, "token");
+    if (gid.empty() || gid.size() > 128 || name.size() > 64) return code("E1");
+    if (!games_ || !games_->sessionValid(gid, token)) return code("E2");
+    return signedInAnswer(store_.playerForGoogle(gid, name, clock_()));
 }
 
-json WebApi::getUserInfo(const json& req) {
+json WebApi::getUserInfo(const json& req, const std::string& address) {
     auto uid = jsonInt(req, "uid");
     std::string key = jsonText(req, "loginkey");
     if (!uid || key.empty() || key.size() > 64) return code("E1");
-    // Only a fresh sign-in (or the holder of the current key) may issue a new key.
-    if (!consumeGrant(*uid) && !store_.keyMatches(*uid, key)) return code("E2");
+    // Only the signer-in's one-time grant (or the holder of the current key) installs a key.
+    if (!store_.keyMatches(*uid, key) && !guard_->consumeGrant(*uid, jsonText(req, "grant"))) return code("E2");
     auto p = store_.get(*uid);
     if (!p) return code("E2");
-    if (p->loginKey != key) {
-        // Every process's game connections of the old key get 1001 (see GameServer::kickStale).
-        store_.setLoginKey(*uid, key);
+    if (p->loginKey != key || store_.loginAddress(*uid) != address) {
+        // A new key: every process's game connections of the old key get 1001 (see
+        // GameServer::kickStale).
+        store_.setLoginKey(*uid, key, address, p->loginKey != key);
     }
     const std::int64_t now = clock_();
     const std::string day = today();
     std::int64_t wait = std::max<std::int64_t>(0, 3600 - (now - p->chargeAt));
     if (p->chargeAt == 0) wait = 0;
+    // Advert spins earned today, and whether a spin (the day's own or an earned one) is left.
+    const int adSpinsEarned = p->spinFreeDay == day ? p->spinFree : 0;
+    const int adSpinsUsed = p->spinFreeDay == day ? p->spinAdsUsed : 0;
+    const bool spinAvailable = p->dailySpinDay != day || adSpinsUsed < adSpinsEarned;
     return json{{"code", "S0"},
                 {"nick", p->nick},
                 {"spin", num(p->spin)},
@@ -244,8 +261,8 @@ json WebApi::getUserInfo(const json& req) {
                 {"chargetime", num(wait)},
                 {"sendGCoin", num(p->sendGCoin)},
                 {"daily", p->dailyDay == day ? "1" : "0"},
-                {"spinFree", num(p->spinFreeDay == day ? p->spinFree : 0)},
-                {"dailySpin", num(p->dailySpin)},
+                {"spinFree", num(adSpinsEarned)},
+                {"dailySpin", spinAvailable ? "0" : "1"},
                 {"badge", num(p->badge)},
                 {"wup", p->wup}};
 }
@@ -273,14 +290,18 @@ json WebApi::findPass(const json& req) {
     return code("S0");
 }
 
-json WebApi::changePass(const json& req) {
+json WebApi::changePass(const json& req, const std::string& address) {
     auto uid = jsonInt(req, "uniqid");
     std::string oldPwd = jsonText(req, "oldpwd"), newPwd = jsonText(req, "newpwd");
-    if (!uid || oldPwd.size() < 3 || newPwd.size() < 3 || newPwd.size() > 128 || oldPwd == newPwd) return code("E1");
+    if (!uid || oldPwd.size() < 3 || newPwd.size() < 3 || newPwd.size() > 128 || oldPwd.size() > 128 || oldPwd == newPwd)
+        return code("E1");
     // The key is checked when the client sends it; the old password is checked always.
     if (req.contains("loginkey") && !store_.keyMatches(*uid, jsonText(req, "loginkey"))) return code("ES");
     auto stored = store_.passwordHashOf(*uid);
-    if (!stored || !hasher_.verify(oldPwd, *stored)) return code("E2");
+    const std::int64_t player = stored ? *uid : 0;
+    if (!guard_->beginAttempt(player, address)) return code("E5");
+    if (!hasher_.verify(oldPwd, stored ? *stored : dummyHash_) || !stored) return code("E2");
+    guard_->succeeded(player, address);
     store_.setPasswordHash(*uid, hasher_.hash(newPwd));
     return code("S0");
 }
@@ -292,21 +313,7 @@ json WebApi::smsGiftCount(const json& req) {
     return json{{"code", "S0"},
                 {"smscnt", num(store_.mailCount(id))},
                 {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", "0"}};
-}
-
-json WebApi::itemUseInfo(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    // "bgix" keys the background table; until a player picks one, the aquarium shows the
-    // table's first background (the play scene's background is a different setting).
-    constexpr int kDefaultAquariumBackground = 1;
-    const int bg = store_.aquariumBackground(id);
-    return json{{"code", "S0"},
-                {"bgix", num(bg > 0 ? bg : kDefaultAquariumBackground)},
-                {"fish", json::array()},
-                {"prop", json::array()}};
+                {"givewaywait", GiveawayFeature::waiting(store_, id) ? "1" : "0"}};
 }
 
 json WebApi::dailyReward(const json& req) {
@@ -316,43 +323,16 @@ json WebApi::dailyReward(const json& req) {
     return store_.dailyReward(id, today(), 1000, clock_()) ? code("S0") : code("S1");
 }
 
-json WebApi::freeAdCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto r = store_.freeAdCharge(id, config_.freeAdCharge, today(), 5);
-    if (!r) return code("E10");
-    return json{{"code", "S0"}, {"adscnt", num(r->adsCount)}, {"medal", num(r->medal)}};
-}
-
-json WebApi::adFreeDailySpin(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    return json{{"code", "S0"}, {"freeCount", num(store_.adFreeDailySpin(id, today()))}};
-}
-
-json WebApi::freeCharge(const json& req) {
-    json answer;
-    std::int64_t id = 0;
-    if (!signedIn(req, id, answer)) return answer;
-    auto medal = store_.freeCharge(id, config_.freeCharge, clock_());
-    if (!medal) return code("E10");
-    return json{{"code", "S0"}, {"medal", num(*medal)}};
-}
-
 json WebApi::setAchievList(const json& req) {
-    // Sent with the games-service identity; recorded for the player that identity owns.
-    std::string gid = jsonText(req, "id"), avkey = jsonText(req, "avkey");
-    if (gid.empty() || avkey.empty() || avkey.size() > 128) return code("E1");
-    if (req.contains("loginkey")) {
-        json answer;
-        std::int64_t id = 0;
-        if (!signedIn(req, id, answer)) return answer;
-    }
-    auto uid = store_.findGoogle(gid);
-    if (!uid) return code("E2");  // no player signed in with that identity
-    store_.recordAchievement(*uid, avkey, clock_());
+    // Recorded for the signed-in player (whatever games identity, if any, is stored for it,
+    // so a player who joins the games service from the lobby keeps their progress); the
+    // player's key is needed, a games id alone records nothing.
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    std::string avkey = jsonText(req, "avkey");
+    if (avkey.empty() || !Missions::isMission(avkey)) return code("E1");
+    store_.recordAchievement(id, avkey, clock_());
     return code("S0");
 }
 
