@@ -44,6 +44,8 @@ TEST(SqlDialect, TranslatesTheWordsThatDiffer) {
         {"BEGIN IMMEDIATE", "BEGIN"},
         {"SELECT IFNULL(a, 0), CAST(b AS INTEGER) FROM t", "SELECT COALESCE(a, 0), CAST(b AS BIGINT) FROM t"},
         {"SELECT integer_col FROM t", "SELECT integer_col FROM t"},
+        {"SELECT group_concat(id) FROM t", "SELECT STRING_AGG(CAST(id AS TEXT),',') FROM t"},
+        {"SELECT MAX(a, MIN(b, 3)), max(c), MIN(f(d, e)) FROM t", "SELECT GREATEST(a, LEAST(b, 3)), max(c), MIN(f(d, e)) FROM t"},
     };
     for (const Case& c : cases) EXPECT_EQ(server::SqlDialect::toPostgres(c.sqlite), c.postgres) << c.sqlite;
 

@@ -77,6 +77,7 @@ public:
     virtual std::string columnText(int column) const = 0;
     virtual std::vector<unsigned char> columnBlob(int column) const = 0;
     virtual bool columnIsNull(int column) const = 0;
+    virtual int columnCount() const = 0;
 
     // Ends the current run and clears the bindings.
     virtual void reset() = 0;

@@ -137,6 +137,8 @@ std::vector<unsigned char> PgStatement::columnBlob(int column) const {
 
 bool PgStatement::columnIsNull(int column) const { return value(row_, column) == nullptr; }
 
+int PgStatement::columnCount() const { return result_ ? PQnfields(result_) : 0; }
+
 void PgStatement::reset() {
     if (result_) PQclear(result_);
     result_ = nullptr;

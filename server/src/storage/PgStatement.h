@@ -25,6 +25,7 @@ public:
     std::string columnText(int column) const override;
     std::vector<unsigned char> columnBlob(int column) const override;
     bool columnIsNull(int column) const override;
+    int columnCount() const override;
     void reset() override;
 
     const std::string& sql() const { return sql_; }

@@ -1,5 +1,6 @@
 #include "storage/SqlDialect.h"
 
+#include <cctype>
 #include <regex>
 #include <vector>
 
@@ -106,6 +107,56 @@ const std::vector<Rule>& schemaRules() {
     return rules;
 }
 
+// SQLite's MAX(a, b) and MIN(a, b) of two or more values are GREATEST and LEAST; with one
+// value they are the aggregates both know.
+std::string scalarMinMax(const std::string& code) {
+    static const std::regex call(R"(\b(MAX|MIN)\s*\()", std::regex::ECMAScript | std::regex::icase);
+    std::string out;
+    std::size_t from = 0;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+        const std::size_t at = static_cast<std::size_t>(it->position(0));
+        const std::size_t open = at + static_cast<std::size_t>(it->length(0));
+        int depth = 1;
+        bool comma = false;
+        for (std::size_t i = open; i < code.size() && depth > 0; ++i) {
+            if (code[i] == '(') ++depth;
+            if (code[i] == ')') --depth;
+            if (code[i] == ',' && depth == 1) comma = true;
+        }
+        if (!comma) continue;
+        const bool isMax = (*it)[1].str().size() == 3 && std::toupper(static_cast<unsigned char>((*it)[1].str()[1])) == 'A';
+        out.append(code, from, at - from);
+        out += isMax ? "GREATEST(" : "LEAST(";
+        from = open;
+    }
+    out.append(code, from, std::string::npos);
+    return out;
+}
+
+// SQLite's GROUP_CONCAT(x[, sep]) is STRING_AGG(CAST(x AS TEXT), sep), ',' by default.
+std::string groupConcat(const std::string& code) {
+    static const std::regex call(R"(\bGROUP_CONCAT\s*\()", std::regex::ECMAScript | std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(code, m, call)) return code;
+    const std::size_t at = static_cast<std::size_t>(m.position(0));
+    const std::size_t open = at + static_cast<std::size_t>(m.length(0));
+    int depth = 1;
+    std::size_t comma = std::string::npos, close = std::string::npos;
+    for (std::size_t i = open; i < code.size(); ++i) {
+        if (code[i] == '(') ++depth;
+        if (code[i] == ')' && --depth == 0) {
+            close = i;
+            break;
+        }
+        if (code[i] == ',' && depth == 1 && comma == std::string::npos) comma = i;
+    }
+    if (close == std::string::npos) return code;
+    const std::string value = code.substr(open, (comma == std::string::npos ? close : comma) - open);
+    const std::string separator = comma == std::string::npos ? "','" : code.substr(comma + 1, close - comma - 1);
+    return code.substr(0, at) + "STRING_AGG(CAST(" + value + " AS TEXT)," + separator + ")" +
+           groupConcat(code.substr(close + 1));
+}
+
 std::string translate(std::string_view sql, bool schema, int* parameters = nullptr) {
     static const auto flags = std::regex::ECMAScript | std::regex::icase;
     static const std::regex ignore(R"(\bINSERT\s+OR\s+IGNORE\s+INTO\b)", flags);
@@ -122,6 +173,7 @@ std::string translate(std::string_view sql, bool schema, int* parameters = nullp
         if (schema)
             for (const Rule& r : schemaRules()) p.text = std::regex_replace(p.text, r.pattern, r.replacement);
         for (const Rule& r : statementRules()) p.text = std::regex_replace(p.text, r.pattern, r.replacement);
+        p.text = groupConcat(scalarMinMax(p.text));
         std::string out;
         for (std::size_t i = 0; i < p.text.size(); ++i) {
             if (p.text[i] != '?') {

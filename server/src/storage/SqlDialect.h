@@ -10,7 +10,9 @@ namespace server::SqlDialect {
 
 // A statement for PostgreSQL: `?N` becomes `$N` and `?` the next number, `INSERT OR IGNORE`
 // becomes `INSERT ... ON CONFLICT DO NOTHING`, `BEGIN IMMEDIATE` becomes `BEGIN`,
-// `IFNULL(` becomes `COALESCE(`, and the column types as in schemaToPostgres.
+// `IFNULL(` becomes `COALESCE(`, `MAX(a, b)`/`MIN(a, b)` become `GREATEST`/`LEAST`,
+// `GROUP_CONCAT(x)` becomes `STRING_AGG(CAST(x AS TEXT),',')`, and the
+// column types as in schemaToPostgres.
 // `parameters`, when given, receives the highest placeholder number.
 std::string toPostgres(std::string_view sql, int* parameters = nullptr);
 

@@ -60,6 +60,8 @@ std::vector<unsigned char> SqliteStatement::columnBlob(int column) const {
 
 bool SqliteStatement::columnIsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
 void SqliteStatement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);

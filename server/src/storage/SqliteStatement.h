@@ -19,6 +19,7 @@ public:
     std::string columnText(int column) const override;
     std::vector<unsigned char> columnBlob(int column) const override;
     bool columnIsNull(int column) const override;
+    int columnCount() const override;
     void reset() override;
 
 protected:
