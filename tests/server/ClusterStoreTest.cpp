@@ -133,7 +133,7 @@ TEST_P(StoreOnBothBackends, MachineCycleAndValuesOfEveryType) {
     ASSERT_TRUE(s);
     EXPECT_EQ(s->spin, 4);
     EXPECT_FALSE(s->unclaimedRich);
-    EXPECT_TRUE(store.doubleUp(id, true, 7).valid);
+    EXPECT_TRUE(store.doubleUp(id, [](int) { return std::make_pair(true, 7); }).valid);
     EXPECT_EQ(store.pending(id).win, 40);
     EXPECT_EQ(store.get(id)->wup.substr(0, 4), "7;1;");
     EXPECT_TRUE(store.richCard(id, 1, 2));
@@ -142,7 +142,7 @@ TEST_P(StoreOnBothBackends, MachineCycleAndValuesOfEveryType) {
     EXPECT_EQ(store.collectionCount(id), 2);
     EXPECT_EQ(store.take(id), 85);
     EXPECT_EQ(store.take(id), 85);
-    EXPECT_FALSE(store.doubleUp(id, true, 1).valid);
+    EXPECT_FALSE(store.doubleUp(id, [](int) { return std::make_pair(true, 1); }).valid);
     EXPECT_TRUE(store.unsettledPlayers().empty());
 
     // Values of every column type through raw statements, as lobby features write them.
