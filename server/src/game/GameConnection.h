@@ -36,7 +36,7 @@ public:
     std::atomic<std::int64_t> player{0};
     std::atomic<int> room{0};
     std::atomic<std::int64_t> lastHeardMs{0};
-    // The login key of its last keyed request ('' before one).
+    // The login key current at its user-data request, then the one of its last keyed request.
     std::string loginKey() const {
         std::lock_guard<std::mutex> lock(keyMutex_);
         return loginKey_;

@@ -48,6 +48,9 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             return false;
         }
         conn.player = r.uniqId;
+        // The connection belongs to the key current now: a notice of this key (it may arrive
+        // late from another process) leaves it open, a newer one closes it.
+        conn.setLoginKey(p->loginKey);
         // This process holds the player now: a cycle left open elsewhere is ours to settle.
         store_.claimCycle(r.uniqId);
         conn.room = r.coinDropType <= 3 ? r.coinDropType : 0;
