@@ -47,9 +47,12 @@ function(brinewick_test name)
   if(DEFINED BRINEWICK_TEST_TIMEOUT)
     set(timeout ${BRINEWICK_TEST_TIMEOUT})
   endif()
-  # A folder whose tests need the PostgreSQL test cluster sets BRINEWICK_TEST_PG first.
-  if(BRINEWICK_TEST_PG)
+  # Tests of the server may run it on the PostgreSQL test cluster (tests/support); a folder
+  # whose tests always need that cluster sets BRINEWICK_TEST_PG first.
+  if("bw_server" IN_LIST ARGN)
     target_link_libraries(${name} PRIVATE bw_test_pg)
+  endif()
+  if(BRINEWICK_TEST_PG)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} FIXTURES_REQUIRED pgcluster)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
