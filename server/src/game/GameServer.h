@@ -18,6 +18,7 @@
 
 namespace server {
 
+class CycleHistory;
 class GameConnection;
 class PlayerStore;
 
@@ -85,6 +86,7 @@ private:
     std::uint64_t keyNotice_ = 0;
     std::mutex orphanMutex_;
     std::uint64_t orphanRounds_ = 0;
+    std::unique_ptr<CycleHistory> history_;  // each player's recent cycles, as decided
 };
 
 }  // namespace server
