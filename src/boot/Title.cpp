@@ -1,5 +1,7 @@
 #include "boot/Title.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "boot/AnswerValues.h"
@@ -12,6 +14,7 @@
 #include "boot/StoredLogin.h"
 #include "core/Global.h"
 #include "core/Log.h"
+#include "lobby/OddsPopup.h"
 #include "core/TableReader.h"
 #include "core/UserMenuData.h"
 #include "engine/anim/TweenManager.h"
@@ -54,6 +57,11 @@ std::optional<std::uint64_t> Title::patchQuestionSize(std::uint64_t bytes) {
 }
 
 void Title::readServerInfo(const json& answer) {
+    if (auto rtp = AnswerValues::textOf(answer, "rtp"); !rtp.empty()) {
+        char* end = nullptr;
+        const double v = std::strtod(rtp.c_str(), &end);
+        if (end && *end == '\0' && v > 0 && v <= 1) OddsPopup::returnToPlayer = v;
+    }
     auto list = answer.find("serverinfo");
     if (list != answer.end() && list->is_array()) {
         bool first = true;

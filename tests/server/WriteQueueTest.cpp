@@ -272,8 +272,8 @@ TEST_P(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
 
 }  // namespace
 
-TEST(StoreWrites, NewPlayersStartInTheFirstSceneByDay) {
-    StoreFixture f;
+TEST_P(StoreWrites, NewPlayersStartInTheFirstSceneByDay) {
+    StoreFixture f(GetParam());
     const std::int64_t id = f.player("scene", 0, 0);
     auto p = f.store.get(id);
     ASSERT_TRUE(p);

@@ -192,6 +192,16 @@ void addReelArt(JobList& jobs, const GameTables& t) {
         ReelTiming timing = it != t.reelTiming.end() ? it->second : ReelTiming{};
         jobs.push_back({"reel." + std::to_string(id), [id, timing](AssetWriter& w) { reelPicture(w, id, timing); }});
     }
+    // The odds sheet's symbol pictures: each reel picture at rest, packaged.
+    jobs.push_back({"reel.odds", [](AssetWriter& w) {
+                        for (int id = 0; id < 15; ++id) {
+                            Canvas c(96, 96);
+                            Canvas sym(130, 130);
+                            symbol(sym, id, 65, 65, 1.f);
+                            c.drawCanvasScaled(sym, 0, 0, 96.f / 130.f);
+                            w.picture("resources/Texture/Odds/Symbol" + std::to_string(id), c);
+                        }
+                    }});
     // Reel cell background (one 130 x 130 cell of the wheel) and its blurred running version.
     jobs.push_back({"reel.cell", [](AssetWriter& w) {
                         Canvas c(130, 130);

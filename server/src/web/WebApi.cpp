@@ -196,7 +196,9 @@ json WebApi::serverInfo(const json& req) {
                 {"freecharge", num(config_.freeCharge)},
                 {"freeads", num(config_.freeAdCharge)},
                 {"androidurl", config_.androidUrl},
-                {"iosurl", config_.iosUrl}};
+                {"iosurl", config_.iosUrl},
+                // The return to player the machines are set to, shown on the odds sheet.
+                {"rtp", std::to_string(config_.rtp)}};
 }
 
 json WebApi::login(const json& req, const std::string& address) {
