@@ -82,7 +82,7 @@ void OddsPopup::onEnable() {
             engine::GameObject& icon = r.createChild("symbol");
             icon.transform().setLocalPosition(-230, 0, 0);
             auto& sp = icon.addComponent<engine::Sprite>();
-            sp.image = "Texture/Odds/Symbol" + std::to_string(pic);
+            sp.image = Global::formatText("Texture/Odds/Symbol{0}", {pic});
             sp.size = {56, 56};
             sp.depth = 1;
         }
