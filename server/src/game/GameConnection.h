@@ -1,11 +1,14 @@
 #pragma once
-// One client connection of the game server. Its own thread reads and handles requests;
-// other threads (pings, notices, the same-user kick) only send through it or close it.
+// One client connection of the game server. One worker at a time reads and handles its
+// requests (the event loop hands it to one); other threads (pings, notices, the same-user
+// kick) only send through it or close it.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 
@@ -37,6 +40,11 @@ public:
     std::atomic<int> room{0};
     std::atomic<std::int64_t> lastHeardMs{0};
     std::int64_t openedMs = 0;  // set once before the connection is shared
+
+    // Reading state, touched only by the worker that holds the connection.
+    GameMessages::FrameCutter cutter{GameMessages::FrameCutter::Kind::ClientFrames};
+    std::uint64_t rngSeed = 0;
+    std::optional<std::mt19937_64> rng;
 
 private:
     int fd_;
