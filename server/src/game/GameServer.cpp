@@ -276,27 +276,41 @@ bool GameServer::serve(GameConnection& conn) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (n <= 0) return false;
         conn.lastHeardMs = nowMs();
-        conn.cutter.append(GameMessages::Bytes(buffer, static_cast<std::size_t>(n)));
-        for (;;) {
-            GameMessages::Bytes payload;
-            auto status = conn.cutter.pop(payload);
-            if (status == GameMessages::FrameCutter::Status::NeedMore) break;
-            if (status == GameMessages::FrameCutter::Status::Broken) {
-                BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
-                return false;
-            }
-            std::vector<std::uint8_t> message;
-            try {
-                message = Global::Decompress(payload, 64 * 1024);
-            } catch (const std::exception&) {
-                BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
-                return false;
-            }
-            if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
-        }
+        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)))) return false;
         if (static_cast<std::size_t>(n) < sizeof buffer) return true;
     }
     return true;
+}
+
+bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
+    if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+    conn.cutter.append(bytes);
+    for (;;) {
+        GameMessages::Bytes payload;
+        auto status = conn.cutter.pop(payload);
+        if (status == GameMessages::FrameCutter::Status::NeedMore) return true;
+        if (status == GameMessages::FrameCutter::Status::Broken) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
+            return false;
+        }
+        std::vector<std::uint8_t> message;
+        try {
+            message = Global::Decompress(payload, 64 * 1024);
+        } catch (const std::exception&) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
+            return false;
+        }
+        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
+    }
+}
+
+void GameServer::settleClosed(GameConnection& conn) {
+    try {
+        if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+        onClosed(conn, *conn.rng);
+    } catch (const std::exception& e) {
+        BW_LOG_ERROR("settling player ", conn.player.load(), " failed: ", e.what());
+    }
 }
 
 void GameServer::finish(const std::shared_ptr<GameConnection>& conn) {
@@ -305,12 +319,7 @@ void GameServer::finish(const std::shared_ptr<GameConnection>& conn) {
         if (connections_.find(conn->id()) == connections_.end()) return;  // already finished
     }
     if (epollFd_ >= 0) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, conn->fd(), nullptr);
-    try {
-        if (!conn->rng) conn->rng.emplace(conn->rngSeed);
-        onClosed(*conn, *conn->rng);
-    } catch (const std::exception& e) {
-        BW_LOG_ERROR("settling player ", conn->player.load(), " failed: ", e.what());
-    }
+    settleClosed(*conn);
     std::lock_guard<std::mutex> lock(mutex_);
     connections_.erase(conn->id());
     if (auto it = perAddress_.find(conn->address()); it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);

@@ -44,6 +44,13 @@ public:
     void broadcastNotice(const std::string& text);
     std::size_t connectionCount();
 
+    // Cuts, decodes and handles `bytes` as if they had arrived on `conn`; false once the
+    // connection should close. The workers feed it what they read; fuzzing feeds it
+    // directly (a connection that no listener accepted works the same way).
+    bool receive(GameConnection& conn, GameMessages::Bytes bytes);
+    // Settles a connection that is over, as a lost link is settled.
+    void settleClosed(GameConnection& conn);
+
     // Milliseconds since start; replaced by tests through the config's timing fields only.
     std::int64_t nowMs() const;
 
