@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "social/SocialComponents.h"
 #include "Server.h"
 #include "app/bot/UiDriver.h"
 #include "core/Global.h"
@@ -92,6 +93,7 @@ struct Lobby : ::testing::Test {
         eng->addSystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullRenderBackend>(), &resources));
         engine::registerUiComponents();
         registerPopupComponents();
+        registerSocialComponents();
         LobbyScene::registerScene(eng->scenes(), resources);
         eng->scenes().registerScene("Game", [](engine::Scene& s) { s.createObject("GameStub"); });
         eng->scenes().registerScene("Title", [](engine::Scene& s) { s.createObject("TitleStub"); });
