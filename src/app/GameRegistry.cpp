@@ -7,12 +7,10 @@
 #include "engine/core/Engine.h"
 #include "lobby/LobbyScene.h"
 #include "play/GameScene.h"
-#include "social/SocialComponents.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
 
 void registerGameComponents() {
-    registerSocialComponents();
 }
 
 void registerGameScenes(ClientApp& app) {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "social/SocialComponents.h"
 #include "Server.h"
 #include "app/bot/UiDriver.h"
 #include "core/Global.h"
@@ -39,6 +38,7 @@
 #include "lobby/PopupComponents.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
+#include "engine/ui/DropDown.h"
 #include "lobby/SoundManager.h"
 #include "net/SocketGameClient.h"
 #include "storage/PlayerStore.h"
@@ -92,7 +92,6 @@ struct Lobby : ::testing::Test {
         eng->addSystem(std::make_unique<engine::UiSystem>(std::make_unique<engine::NullRenderBackend>(), &resources));
         engine::registerUiComponents();
         registerPopupComponents();
-        registerSocialComponents();
         LobbyScene::registerScene(eng->scenes(), resources);
         eng->scenes().registerScene("Game", [](engine::Scene& s) { s.createObject("GameStub"); });
         eng->scenes().registerScene("Title", [](engine::Scene& s) { s.createObject("TitleStub"); });

@@ -9,7 +9,6 @@
 #include <map>
 #include <sstream>
 
-#include "social/SocialComponents.h"
 #include "boot/BootScenes.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/SpriteAnimation.h"
@@ -71,7 +70,6 @@ struct TemplatesTest : ::testing::Test {
         engine::registerUiComponents();
         engine::registerColliderComponents();
         registerPopupComponents();
-        registerSocialComponents();
         registerServiceComponents();
         registerBootComponents();
         LobbyScene::registerComponents();

@@ -7,6 +7,8 @@
 #include "boot/AnswerValues.h"
 #include "core/Global.h"
 #include "core/UserMenuData.h"
+#include "economy/aquarium/PopupFishManager.h"
+#include "economy/aquarium/PopupPropManager.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Routine.h"
@@ -71,7 +73,7 @@ void OtherUserPopup::awake() {
 
 void OtherUserPopup::onEnable() {
     SocialView::setText(addFrLabel, Global::localize("ADD_FRIEND"));
-    SocialView::clearRows(fishParent);
+    if (fishParent) PopupFishManager::clearFish(*fishParent);
     aquaFish.clear();
     aquaProps.clear();
     if (bgAquaImg) {
@@ -129,8 +131,11 @@ void OtherUserPopup::onAquariumAnswer(const std::string& code, const json& answe
 }
 
 void OtherUserPopup::placeAquarium() {
-    // The card's fish and props are drawn by the aquarium's card managers once they are part
-    // of the build; until then the card shows the background alone.
+    if (PopupFishManager::instance && fishParent)
+        for (int fish : aquaFish) PopupFishManager::instance->addFish(fish, *fishParent);
+    if (PopupPropManager::instance)
+        for (const PropPlace& p : aquaProps)
+            PopupPropManager::instance->addProp(p.key, p.idx, static_cast<std::uint8_t>(p.layer), p.posx, p.posy, 0);
 }
 
 void OtherUserPopup::remap(const engine::CloneMap& map) {

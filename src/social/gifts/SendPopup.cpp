@@ -126,7 +126,7 @@ engine::Routine SendPopup::showAd() {
         waited += engine().time().deltaTime();
     }
     adShow = 0;
-    LobbyDialogs::box("AD_NOT_READY", "OK");
+    LobbyDialogs::box("SEND_AD_NOT_READY", "OK");
 }
 
 void SendPopup::callbackReward() { showAmountForm(true); }
