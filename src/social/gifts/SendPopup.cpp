@@ -18,6 +18,7 @@
 #include "lobby/LobbyDialogs.h"
 #include "lobby/Menu.h"
 #include "lobby/PopupManager.h"
+#include "rewards/ads/AdWait.h"
 #include "social/SocialView.h"
 #include "web/WebManager.h"
 
@@ -119,14 +120,22 @@ void SendPopup::showAds() {
 }
 
 engine::Routine SendPopup::showAd() {
-    // Waits for the coin-sending advert, but not for ever: a load that never ends gives up.
-    float waited = 0;
-    while (waited < kAdWaitSeconds) {
-        co_await engine::NextFrame();
-        waited += engine().time().deltaTime();
+    // Shows the coin-sending advert once it has loaded; a load that fails or takes too long
+    // gives up (the wait never lasts for ever).
+    AdWait wait(GoogleAds::Slot::SEND_COIN);
+    if (wait.start()) {
+        for (;;) {
+            co_await engine::NextFrame();
+            const AdWait::Step step = wait.step(engine().time().deltaTime());
+            if (step == AdWait::Step::SHOWN) {
+                adShow = 0;
+                co_return;
+            }
+            if (step == AdWait::Step::FAILED) break;
+        }
     }
     adShow = 0;
-    LobbyDialogs::box("SEND_AD_NOT_READY", "OK");
+    LobbyDialogs::box("AD_NOT_READY", "OK");
 }
 
 void SendPopup::callbackReward() { showAmountForm(true); }

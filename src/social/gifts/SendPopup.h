@@ -20,9 +20,6 @@ class Routine;
 
 class SendPopup : public engine::Cloneable<SendPopup> {
 public:
-    // How long the form waits for the advert to load before it gives up.
-    static constexpr float kAdWaitSeconds = 10.f;
-
     std::int64_t uniqid = 0;  // the receiver
     std::string nickname;
     engine::Label* titleLabel = nullptr;
