@@ -74,6 +74,12 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
+        {"--tour", "rewards", "bot: tour the lobby's rewards (daily spin, adverts, free credit) instead of a room",
+         [](ClientOptions& o, const char* v) {
+             if (std::string_view(v) != "rewards") return false;
+             o.botTour = v;
+             return true;
+         }},
         {"--shots", "DIR", "bot: a PNG of each step into DIR (with --headless)",
          [](ClientOptions& o, const char* v) { o.botShots = v; return true; }},
         {"--play", "ROOM", "open the machine room of this stake (100, 500, 1000, 10000) directly",

@@ -30,12 +30,14 @@ TEST(BotOptions, RoomSpinsAndPolicy) {
     EXPECT_EQ(o.botSpins, 4);
     EXPECT_EQ(o.botGambleCalls, 3);
     EXPECT_EQ(o.botShots, "s");
-    ASSERT_EQ(parse({"--policy", "take"}, o), 0);
+    ASSERT_EQ(parse({"--policy", "take", "--tour", "rewards"}, o), 0);
+    EXPECT_EQ(o.botTour, "rewards");
     EXPECT_EQ(o.botGambleCalls, 0);
 
     const std::vector<std::vector<std::string>> refused = {
         {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
         {"--policy", "gamble:6"}, {"--policy", "gamble:"}, {"--policy", "gamble:12"}, {"--policy", "keep"},
+        {"--tour", "shop"},
     };
     for (const auto& args : refused) {
         ClientOptions bad;
@@ -82,6 +84,26 @@ TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
 
 // The whole road against a freshly started reference server: sign-up, lobby, one room,
 // one wheel cycle taking each win, back, stored totals, quit.
+// Runs scripts/bot-smoke with `args`; the exit status and the JSON line it printed.
+static std::pair<int, nlohmann::json> botSmoke(const std::string& env, const std::string& args) {
+    const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' " + env + " bash '" +
+                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' " + args + " 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return {-1, nullptr};
+    std::string out, line;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+    const int status = ::pclose(p);
+    // The JSON summary is the one line that starts with '{'.
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out[at] == '{') line = out.substr(at, end - at);
+        at = end + 1;
+    }
+    return {status, line.empty() ? nlohmann::json(nullptr) : nlohmann::json::parse(line, nullptr, false)};
+}
+
 TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' BOT_SPINS=1 BOT_SEED=7 bash '" +
                             BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy take 2>/dev/null";
@@ -109,4 +131,14 @@ TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     EXPECT_EQ(j["room"], 500);
     EXPECT_EQ(j["policy"], "take");
     EXPECT_GT(j["frames"].get<int>(), 0);
+}
+
+TEST(BotSession, RewardsTourMatchesTheServersRecords) {
+    auto [status, j] = botSmoke("BOT_SEED=7", "--tour rewards");
+    ASSERT_TRUE(j.is_object()) << "no JSON line";
+    EXPECT_EQ(status, 0) << j.dump();
+    EXPECT_TRUE(j["ok"].get<bool>()) << j.dump();
+    EXPECT_EQ(j["tour"], "rewards");
+    ASSERT_EQ(j["rewards"].size(), 3u) << j.dump();
+    for (const auto& r : j["rewards"]) EXPECT_TRUE(r["match"].get<bool>()) << r.dump();
 }
