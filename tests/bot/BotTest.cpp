@@ -139,6 +139,6 @@ TEST(BotSession, RewardsTourMatchesTheServersRecords) {
     EXPECT_EQ(status, 0) << j.dump();
     EXPECT_TRUE(j["ok"].get<bool>()) << j.dump();
     EXPECT_EQ(j["tour"], "rewards");
-    ASSERT_EQ(j["rewards"].size(), 3u) << j.dump();
+    ASSERT_EQ(j["rewards"].size(), 4u) << j.dump();
     for (const auto& r : j["rewards"]) EXPECT_TRUE(r["match"].get<bool>()) << r.dump();
 }

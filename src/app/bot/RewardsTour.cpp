@@ -4,12 +4,16 @@
 
 #include "app/bot/StepRunner.h"
 #include "app/bot/UiDriver.h"
+#include "boot/GooglePlayManager.h"
+#include "rewards/missions/MissionItem.h"
+#include "rewards/missions/MissionPopup.h"
 #include "boot/AnswerValues.h"
 #include "core/Global.h"
 #include "core/UserMenuData.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/RoutineScheduler.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "lobby/PopupManager.h"
 #include "rewards/dailyspin/SpinIndicator.h"
@@ -36,7 +40,7 @@ std::int64_t labelledAmount(int segment) { return std::atoll(SpinPopup::prizeLab
 }  // namespace
 
 bool RewardsTour::run() {
-    return dailySpin() && advertSpin() && freeCreditAdvert();
+    return gamesSignIn() && dailySpin() && advertSpin() && mission() && freeCreditAdvert();
 }
 
 bool RewardsTour::allMatch() const {
@@ -112,6 +116,7 @@ bool RewardsTour::spinTheWheel(const std::string& step, int& stop) {
                    popup->wheelRotator->spinSpeedType != WheelRotator::Speed::STOP;
         }))
         return false;
+    if (!await(step + ": cruise", kSpinSeconds, [&] { return popup->wheelRotator->isStopStart; })) return false;
     if (!await(step + ": stop", kSpinSeconds, [&] { return popup->wheelRotator->spinSpeedType == WheelRotator::Speed::STOP; }))
         return false;
     stop = popup->indicator->stopPrizeIndex;
@@ -184,4 +189,51 @@ bool RewardsTour::freeCreditAdvert() {
     r.match = r.client == r.server;
     records_.push_back(std::move(r));
     return true;
+}
+
+bool RewardsTour::gamesSignIn() {
+    // The missions button asks for the games service; the sign-in sheet takes a name.
+    if (!tapLobby("missions: games sign-in", "MissionBtn")) return false;
+    bool asked = false;
+    if (!steps_.waitFor("games sign-in: question", kStepSeconds, [&] {
+            if (ui_.messageBoxText() != Global::localize("NEED_GOOGLE_LOGIN")) return false;
+            engine::GameObject* ok = ui_.messageBoxOk();
+            return ok && (asked = ui_.tap(*ok));
+        }))
+        return false;
+    return steps_.waitFor("games sign-in: name", kStepSeconds, [&] {
+               engine::GameObject* field = ui_.inPopup("GamesSignInSheet", "box/nameInput");
+               return field && ui_.type(*field, "Rewards Bot");
+           }) &&
+           tapIn("games sign-in: ok", "GamesSignInSheet", "box/okBtn") &&
+           await("games sign-in: done", kStepSeconds, [&] {
+               GooglePlayManager* gp = GooglePlayManager::instance();
+               return gp && gp->isSignedIn() && !Global::gAchievList.empty();
+           });
+}
+
+bool RewardsTour::mission() {
+    const std::string key = "ACHIEV_DAILY_SPIN";
+    MissionItem* row = nullptr;
+    if (!tapLobby("open missions", "MissionBtn") ||
+        !await("missions: list", kStepSeconds, [&] {
+            engine::GameObject* go = ui_.shownPopup("MissionPopup");
+            row = go && !ui_.shownPopup("LoadingPopup") ? go->getComponent<MissionPopup>()->row(key) : nullptr;
+            return row && row->aType == MissionItem::ACHIEV_TYPE::COMPLTE;
+        }) ||
+        !steps_.waitFor("missions: collect", kStepSeconds, [&] { return row->rewardBtn && ui_.tap(row->rewardBtn->gameObject()); }) ||
+        !await("missions: collected", kStepSeconds, [&] { return row->aType == MissionItem::ACHIEV_TYPE::REWARD; }))
+        return false;
+    auto list = ask("missions: server list", WebManager::WEB_API_GET_ACHIEV_LIST);
+    auto prizes = gamePrizes("missions: gift box");
+    if (!list || !prizes) return false;
+    std::string rwd;
+    if (auto it = list->find("achiev"); it != list->end() && it->is_array())
+        for (const auto& a : *it)
+            if (AnswerValues::textOf(a, "akey") == key) rwd = AnswerValues::textOf(a, "rwd");
+    const std::size_t shown = prizesShown_.size() + 1;  // the spins' prizes and this reward
+    Record r{"mission " + key, {{"state", "collected"}, {"gifts", shown}}, {{"rwd", rwd}, {"gifts", prizes->size()}}};
+    r.match = rwd == "1" && prizes->size() == shown;
+    records_.push_back(std::move(r));
+    return tapIn("close missions", "MissionPopup", "box/closeBtn");
 }

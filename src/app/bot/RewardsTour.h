@@ -1,7 +1,8 @@
 #pragma once
 // `brinewick --bot --tour rewards`: after the bot's sign-up, the lobby's rewards through
-// taps: the day's prize wheel (a flick, the stop), a free-credit advert watched to the end
-// and claimed, an advert spin. Each reward the client shows is printed beside what the
+// taps: the games-service sign-in (missions need it), the day's prize wheel (a flick, the
+// cruise, the stop), an advert spin, the daily-spin mission collected, a free-credit advert
+// watched to the end and claimed. Each reward the client shows is printed beside what the
 // server then reports for the player (user info, gift box); any difference fails the tour.
 
 #include <string>
@@ -45,6 +46,8 @@ private:
     bool freeCreditAdvert();
     bool advertSpin();
     bool closeSpinPopup();
+    bool gamesSignIn();
+    bool mission();
     // Prizes the server holds for the player from the game, with their amounts.
     std::optional<std::vector<std::int64_t>> gamePrizes(const std::string& step);
 
