@@ -30,9 +30,11 @@ TEST(BotOptions, RoomSpinsAndPolicy) {
     EXPECT_EQ(o.botSpins, 4);
     EXPECT_EQ(o.botGambleCalls, 3);
     EXPECT_EQ(o.botShots, "s");
-    ASSERT_EQ(parse({"--policy", "take", "--tour", "rewards"}, o), 0);
-    EXPECT_EQ(o.botTour, "rewards");
+    ASSERT_EQ(parse({"--policy", "take", "--tour", "economy"}, o), 0);
     EXPECT_EQ(o.botGambleCalls, 0);
+    EXPECT_EQ(o.botTour, "economy");
+    ASSERT_EQ(parse({"--tour", "rewards"}, o), 0);
+    EXPECT_EQ(o.botTour, "rewards");
 
     const std::vector<std::vector<std::string>> refused = {
         {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
@@ -83,13 +85,12 @@ TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
 }
 
 // The whole road against a freshly started reference server: sign-up, lobby, one room,
-// one wheel cycle taking each win, back, stored totals, quit.
-// Runs scripts/bot-smoke with `args`; the exit status and the JSON line it printed.
-static std::pair<int, nlohmann::json> botSmoke(const std::string& env, const std::string& args) {
+// Runs scripts/bot-smoke with `env` and `args`; the bot's JSON line and the exit status.
+std::pair<std::string, int> botSmoke(const std::string& env, const std::string& args) {
     const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' " + env + " bash '" +
                             BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return {-1, nullptr};
+    if (!p) return {"", -1};
     std::string out, line;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
@@ -101,26 +102,13 @@ static std::pair<int, nlohmann::json> botSmoke(const std::string& env, const std
         if (out[at] == '{') line = out.substr(at, end - at);
         at = end + 1;
     }
-    return {status, line.empty() ? nlohmann::json(nullptr) : nlohmann::json::parse(line, nullptr, false)};
+    return {line.empty() ? out : line, status};
 }
 
+// One wheel cycle taking each win, back, stored totals, quit.
 TEST(BotSession, ShortSessionMatchesTheServersTotals) {
-    const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' BOT_SPINS=1 BOT_SEED=7 bash '" +
-                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy take 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out, line;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    const int status = ::pclose(p);
-    // The JSON summary is the one line that starts with '{'.
-    for (std::size_t at = 0; at < out.size();) {
-        std::size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        if (out[at] == '{') line = out.substr(at, end - at);
-        at = end + 1;
-    }
-    ASSERT_FALSE(line.empty()) << out;
+    const auto [line, status] = botSmoke("BOT_SPINS=1 BOT_SEED=7", "--policy take");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
     const auto j = nlohmann::json::parse(line);
     EXPECT_EQ(status, 0) << line;
     EXPECT_EQ(j["failedStep"], nullptr) << line;
@@ -133,12 +121,30 @@ TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     EXPECT_GT(j["frames"].get<int>(), 0);
 }
 
+// The economy tour: what the room paid buys items through the shop, the fish goes into the
+// aquarium and is sold; the balances and the aquarium agree with the server.
+TEST(BotSession, EconomyTourMatchesTheServer) {
+    const auto [line, status] = botSmoke("BOT_SPINS=4 BOT_SEED=7", "--tour economy");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
+    EXPECT_EQ(j["tour"], "economy");
+    EXPECT_FALSE(j["bought"].empty()) << line;
+    EXPECT_FALSE(j["sold"].empty()) << line;
+    EXPECT_TRUE(j["aquariumMatch"].get<bool>()) << line;
+    EXPECT_EQ(j["client"], j["server"]);
+}
+
+// The rewards tour: the daily wheel, an advert spin, a mission and a free-credit advert,
+// each reward the client showed equal to the server's record of it.
 TEST(BotSession, RewardsTourMatchesTheServersRecords) {
-    auto [status, j] = botSmoke("BOT_SEED=7", "--tour rewards");
-    ASSERT_TRUE(j.is_object()) << "no JSON line";
-    EXPECT_EQ(status, 0) << j.dump();
-    EXPECT_TRUE(j["ok"].get<bool>()) << j.dump();
+    const auto [line, status] = botSmoke("BOT_SEED=7", "--tour rewards");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
     EXPECT_EQ(j["tour"], "rewards");
-    ASSERT_EQ(j["rewards"].size(), 4u) << j.dump();
+    ASSERT_EQ(j["rewards"].size(), 4u) << line;
     for (const auto& r : j["rewards"]) EXPECT_TRUE(r["match"].get<bool>()) << r.dump();
 }
