@@ -40,6 +40,8 @@ const std::vector<ValueOption>& valueOptions() {
          [](ClientOptions& o, const char* v) { o.dataDir = v; return true; }},
         {"--cache-dir", "DIR", "asset cache folder (default ~/.cache/brinewick)",
          [](ClientOptions& o, const char* v) { o.cacheDir = v; return true; }},
+        {"--store-key", "FILE", "the store's public key (PEM, the server's <data>/store-key.pem.pub)",
+         [](ClientOptions& o, const char* v) { o.storeKeyFile = v; return true; }},
         {"--lang", "ko|en|ja", "interface language on first start",
          [](ClientOptions& o, const char* v) { o.lang = v; return true; }},
         {"--width", "PIXELS", "window width (default 450)",

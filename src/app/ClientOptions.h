@@ -17,6 +17,7 @@ struct ClientOptions {
     std::string configDir;       // empty = the user's config folder
     std::string dataDir;         // empty = the user's data folder
     std::string cacheDir;        // empty = the user's cache folder
+    std::string storeKeyFile;    // the store's public key (PEM); empty = no coin packs on sale
     std::string lang;            // "ko", "en", "ja": overrides the system language
     unsigned seed = 0;           // 0 = from the clock
     std::string firstScene;      // empty = the normal road from the maker's logo

@@ -26,6 +26,7 @@
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
 #include "lobby/UploadPicPopup.h"
+#include "rewards/giveway/GivewayComponents.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ void registerPopups() {
 void LobbyScene::registerComponents() {
     registerMenu();
     registerPopups();
+    registerGivewayComponents();
 }
 
 bool LobbyScene::build(engine::Scene& scene, const engine::Resources& resources) {

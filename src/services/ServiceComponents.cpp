@@ -10,6 +10,7 @@
 #include "engine/ui/Label.h"
 #include "services/GamesLeaderboard.h"
 #include "services/GamesSignInSheet.h"
+#include "services/StorePurchaseSheet.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ void registerServiceComponents() {
         auto& c = go.addComponent<GamesLeaderboard>();
         link(r, p, "titleLabel", c.titleLabel);
         link(r, p, "listLabel", c.listLabel);
+        return static_cast<engine::Component*>(&c);
+    });
+    engine::ComponentRegistry::add("StorePurchaseSheet", [](engine::GameObject& go, const json& p, engine::TemplateRefs& r) {
+        auto& c = go.addComponent<StorePurchaseSheet>();
+        for (auto [key, field] : {std::pair{"titleLabel", &c.titleLabel}, std::pair{"descLabel", &c.descLabel},
+                                  std::pair{"priceLabel", &c.priceLabel}, std::pair{"buyLabel", &c.buyLabel},
+                                  std::pair{"cancelLabel", &c.cancelLabel}})
+            link(r, p, key, *field);
         return static_cast<engine::Component*>(&c);
     });
 }
