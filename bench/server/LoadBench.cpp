@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::vector<std::int64_t> ids;
     for (int i = 0; i < connections; ++i) {
         auto id = srv.store().createAccount("load" + std::to_string(i), "x", "l@x.com", 0);
-        srv.store().setLoginKey(*id, "LOADKEY" + std::to_string(i));
+        srv.store().setLoginKey(*id, "LOADKEY" + std::to_string(i), "127.0.0.1");
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }

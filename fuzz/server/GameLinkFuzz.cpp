@@ -41,7 +41,7 @@ std::int64_t currentPlayer(server::Server& srv) {
         auto id = srv.store().createAccount("fuzz" + std::to_string(::getpid()) + "_" + std::to_string(serial++),
                                             "x", "fuzz@example.invalid", 1790000000);
         if (!id) std::abort();
-        srv.store().setLoginKey(*id, kKey);
+        srv.store().setLoginKey(*id, kKey, "127.0.0.1");
         p = Player{*id, 0};
     }
     return p.id;

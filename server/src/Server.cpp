@@ -144,11 +144,12 @@ bool Server::start(std::string& error) {
     // The store key comes first: the purchase report checks records with its public half.
     storeSigner_ = StoreSigner::open(config_, error);
     if (!storeSigner_) return false;
+    games_ = std::make_unique<GamesService>(*pool_, clock_);
     api_ = std::make_unique<WebApi>(config_, *store_, *hasher_, clock_);
     api_->setGameServer(game_.get());
+    api_->setGamesService(games_.get());
     catalogue_ = std::make_unique<Catalogue>(catalogueDirOf(config_));
     catalogue_->scan();
-    games_ = std::make_unique<GamesService>(*pool_);
     storeService_ = std::make_unique<StoreService>(config_, *store_, *storeSigner_, *api_);
 
     http_ = std::make_unique<httplib::Server>();
@@ -176,7 +177,7 @@ bool Server::start(std::string& error) {
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
         json answer;
         try {
-            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request);
+            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr);
         } catch (const std::exception& e) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");

@@ -115,6 +115,7 @@ bool ClientApp::init() {
     if (!backend) return false;
     auto ui = std::make_unique<engine::UiSystem>(std::move(backend), &web_->resources());
     ui->pumpSdlEvents = !options_.nullRenderer;
+    ui->alwaysRender = options_.alwaysRender;
     engine::Platform* p = platform_;
     PicturePicker* picker = &PicturePicker::of(eng);  // files dropped on the window
     WindowProbe* probe = nullptr;
@@ -145,7 +146,7 @@ bool ClientApp::init() {
     eng.scenes().registerScene("PopupDemo", [this](engine::Scene& s) { buildPopupDemo(s, web_->resources()); });
     registerGameScenes(*this);
 
-    if (options_.playRoom > 0) return DevPlay::begin(*this);
+    if (options_.playRoom > 0 || options_.playLobby) return DevPlay::begin(*this);
     std::string first = !options_.demo.empty() ? (options_.demo == "popups" ? "PopupDemo" : "")
                         : !options_.firstScene.empty() ? options_.firstScene
                                                        : firstGameScene();
@@ -158,7 +159,7 @@ bool ClientApp::init() {
 }
 
 int ClientApp::run() {
-    if (options_.playRoom > 0) return DevPlay::run(*this);
+    if (options_.playRoom > 0 || options_.playLobby) return DevPlay::run(*this);
     engine::Engine& eng = *engine_;
     const std::string& shot = options_.screenshot;
     if (options_.frames > 0) {

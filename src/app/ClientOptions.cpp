@@ -110,8 +110,10 @@ constexpr FlagOption kFlags[] = {
     {"--headless", "draw into memory (no window)", &ClientOptions::headless},
     {"--null-renderer", "draw nothing (no SDL video at all)", &ClientOptions::nullRenderer},
     {"--mute", "no sound device", &ClientOptions::mute},
+    {"--always-render", "draw every frame at the full rate, even when nothing changes", &ClientOptions::alwaysRender},
     {"--auto", "--play: dropper and wheel on auto play", &ClientOptions::playAuto},
     {"--creature", "--play: show a preview creature once in the room", &ClientOptions::playCreature},
+    {"--lobby", "sign in as --play does (--user/--password-file or a fresh player) and open the lobby", &ClientOptions::playLobby},
     {"--bot", "play headless: sign up, enter --room, play --spins, print a JSON summary", &ClientOptions::bot},
 };
 

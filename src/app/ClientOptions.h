@@ -10,6 +10,8 @@ struct ClientOptions {
     bool headless = false;       // draw into memory (no window)
     bool nullRenderer = false;   // draw nothing, no SDL video at all
     bool mute = false;           // null audio backend
+    bool playLobby = false;      // --lobby: signed in straight into the lobby
+    bool alwaysRender = false;   // no idle sleep: every frame drawn at the full rate
     int windowWidth = 450;
     int windowHeight = 800;
     std::string bootstrapHost;   // host:port of the server-info endpoint; empty = the built-in one

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
 
 #include "app/ClientApp.h"
 #include "engine/core/Engine.h"
@@ -32,7 +31,8 @@ bool readFirstLine(const std::string& path, std::string& out) {
 bool DevPlay::begin(ClientApp& app) {
     const ClientOptions& o = app.options();
     PlaySession::Options so;
-    so.room = o.playRoom;
+    so.room = o.playRoom > 0 ? o.playRoom : 100;
+    so.lobby = o.playLobby;
     so.userId = o.playUser;
     if (!o.playPasswordFile.empty() && !readFirstLine(o.playPasswordFile, so.password)) {
         std::fprintf(stderr, "brinewick: cannot read the password file %s\n", o.playPasswordFile.c_str());
@@ -53,15 +53,19 @@ int DevPlay::run(ClientApp& app) {
     const ClientOptions& o = app.options();
     bool announced = false;
     int counted = 0;
-    auto next = std::chrono::steady_clock::now();
+    auto last = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (session->state() == PlaySession::State::Failed) {
             std::fprintf(stderr, "brinewick: the room could not be entered: %s\n", session->error().c_str());
             return 1;
         }
         const bool inGame = session->state() == PlaySession::State::InGame;
-        if (inGame && !announced) {
-            std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
+        const bool arrived = inGame || session->state() == PlaySession::State::InLobby;
+        if (arrived && !announced) {
+            if (inGame)
+                std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
+            else
+                std::printf("brinewick: in the lobby as %s\n", session->userId().c_str());
             std::fflush(stdout);
             announced = true;
             if (o.playAuto) {
@@ -78,15 +82,16 @@ int DevPlay::run(ClientApp& app) {
         if (inGame && o.playAuto && WheelPnnel::instance && !WheelPnnel::instance->autoPlay &&
             UserMenuData::spinCount >= WheelPnnel::spinCost(UserMenuData::coinDropType))
             WheelPnnel::instance->startAutoPlay();
-        if (o.frames > 0 && inGame) {
+        if (o.frames > 0 && arrived) {
             if (counted == o.frames - 1 && !o.screenshot.empty()) app.ui().backend().requestScreenshot(o.screenshot);
             if (counted++ >= o.frames) break;
         }
-        // Real pace: one 1/60 s frame per 1/60 s of wall time.
-        next += std::chrono::microseconds(static_cast<long>(kFrame * 1e6));
-        std::this_thread::sleep_until(next);
-        eng.runFrame(kFrame);
-        if (std::chrono::steady_clock::now() - next > std::chrono::milliseconds(250)) next = std::chrono::steady_clock::now();
+        // Real pace, idle while nothing moves; a counted run steps exact 1/60 s frames.
+        const auto frameStart = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        eng.runFrame(o.frames > 0 ? kFrame : dt);
+        eng.waitForNextFrame(frameStart);
     }
     if (!o.screenshot.empty() && !app.ui().backend().lastScreenshotError().empty()) {
         std::fprintf(stderr, "brinewick: screenshot failed: %s\n", app.ui().backend().lastScreenshotError().c_str());

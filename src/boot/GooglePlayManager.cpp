@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/UserMenuData.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/CredentialStore.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/GameObject.h"
@@ -31,9 +32,13 @@ std::string GooglePlayManager::gamesServiceUrl = "http://127.0.0.1:9090/games/";
 
 namespace {
 
-engine::SettingsStore* settings() {
+engine::Platform* platform() {
     engine::Engine* e = engine::Engine::current();
-    engine::Platform* p = e ? engine::Platform::of(*e) : nullptr;
+    return e ? engine::Platform::of(*e) : nullptr;
+}
+
+engine::SettingsStore* settings() {
+    engine::Platform* p = platform();
     return p ? &p->settings() : nullptr;
 }
 
@@ -56,9 +61,20 @@ void GooglePlayManager::awake() {
     }
     _instance = this;
     if (!service_ && WebManager::http()) {
+        ReferenceGamesService::SecretKeeper secrets;
+        secrets.load = [](const std::string& name) {
+            engine::Platform* p = platform();
+            return p ? p->credentials().get(kPlayerSecret + name).value_or(std::string()) : std::string();
+        };
+        secrets.save = [](const std::string& name, const std::string& secret) {
+            engine::Platform* p = platform();
+            if (!p || !p->credentials().set(kPlayerSecret + name, secret))
+                Log::warn("games: the player's secret could not be stored; this run keeps it");
+        };
         auto svc = std::make_unique<ReferenceGamesService>(
             *WebManager::http(), gamesServiceUrl,
-            [this](std::function<void(const std::string&)> answer) { askPlayerName(std::move(answer)); });
+            [this](std::function<void(const std::string&)> answer) { askPlayerName(std::move(answer)); },
+            std::move(secrets));
         svc->language = Global::gLang >= 0 && Global::gLang <= 2 ? Global::gLang : 1;
         service_ = std::move(svc);
     }
@@ -99,6 +115,7 @@ void GooglePlayManager::OnLogin() {
         if (!ok || alive.expired()) return;
         loginID = service_->player().id;
         loginName = service_->player().name;
+        loginToken = service_->player().token;
         GetAchievementDescriptions([](const std::vector<GamesAchievement>& list) {
             for (const GamesAchievement& a : list) Global::gAchievList[a.id] = AchievementData{a.title, a.desc, a.point};
         });

@@ -50,6 +50,10 @@ public:
 
     std::string loginID;
     std::string loginName;
+    // The service's session token of this sign-in, sent with "GoogleLogin_New.php".
+    std::string loginToken;
+    // Protected-storage key prefix of the stand-in's per-name secrets.
+    static constexpr const char* kPlayerSecret = "GamesSecret.";
 
     GooglePlayManager() = default;
     // A copy (template clone) gets no service: it wakes as a duplicate or makes its own.

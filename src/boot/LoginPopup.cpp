@@ -51,6 +51,7 @@ void LoginPopup::clickLogin() {
             auto uid = AnswerValues::int64Of(answer, "uniqid");
             if (!uid) return BootPopups::refusal("LOGIN_DIFFIRENT_LOGIN");
             UserMenuData::uniqId = *uid;
+            grant = AnswerValues::textOf(answer, "grant");
             BootPopups::hide("LoginPopup");
             StoredLogin::saveIdLogin(id, pwd);
             signedIn();
@@ -75,13 +76,14 @@ engine::Routine LoginPopup::loginGoogle() {
     gpm = GooglePlayManager::instance();
     if (!gpm || !gpm->isSignedIn()) co_return;
     BootPopups::showLoading();
-    nlohmann::json request{{"id", gpm->loginID}, {"name", gpm->loginName}};
+    nlohmann::json request{{"id", gpm->loginID}, {"name", gpm->loginName}, {"token", gpm->loginToken}};
     co_await WebManager::call(
         WebManager::WEB_API_BUY_GOOGLE_LOGIN, std::move(request),
         [this](const std::string& code, const nlohmann::json& answer) {
             auto uid = code == "S0" ? AnswerValues::int64Of(answer, "uniqid") : std::nullopt;
             if (uid) {
                 UserMenuData::uniqId = *uid;
+                grant = AnswerValues::textOf(answer, "grant");
                 BootPopups::hide("LoginPopup");
                 StoredLogin::saveGamesLogin();
                 signedIn();

@@ -5,6 +5,7 @@
 // stops its games-service routine (routines end with their object).
 
 #include <functional>
+#include <string>
 
 #include "engine/scene/Component.h"
 #include "engine/ui/UiEvent.h"
@@ -33,6 +34,8 @@ public:
     engine::GameObject* googleBtn = nullptr;
 
     engine::UiEvent<> onCallBack;
+    // The one-time grant of the last successful sign-in (read by the handlers of onCallBack).
+    std::string grant;
 
     void clickLogin();
     void clickLoginGoogle();

@@ -229,8 +229,10 @@ namespace {
 void showLoginForm() {
     engine::GameObject* go = BootPopups::show("LoginPopup");
     auto* form = go ? go->getComponent<LoginPopup>() : nullptr;
-    if (form) form->onCallBack += [] {
-            if (Title::instance) Title::instance->runGetUser();
+    if (form) form->onCallBack += [form] {
+            if (!Title::instance) return;
+            Title::instance->signInGrant = form->grant;
+            Title::instance->runGetUser();
         };
 }
 
@@ -250,6 +252,7 @@ engine::Routine Title::StartLogin() {
             auto uid = code == "S0" ? AnswerValues::int64Of(answer, "uniqid") : std::nullopt;
             if (uid) {
                 UserMenuData::uniqId = *uid;
+                signInGrant = AnswerValues::textOf(answer, "grant");
                 runGetUser();
             } else {
                 showLoginForm();
@@ -272,13 +275,14 @@ engine::Routine Title::GoogleLogin() {
         showLoginForm();
         co_return;
     }
-    json request{{"id", gpm->loginID}, {"name", gpm->loginName}};
+    json request{{"id", gpm->loginID}, {"name", gpm->loginName}, {"token", gpm->loginToken}};
     co_await WebManager::call(
         WebManager::WEB_API_BUY_GOOGLE_LOGIN, std::move(request),
         [this](const std::string& code, const json& answer) {
             if (code != "S0") return;
             if (auto uid = AnswerValues::int64Of(answer, "uniqid")) {
                 UserMenuData::uniqId = *uid;
+                signInGrant = AnswerValues::textOf(answer, "grant");
                 runGetUser();
             }
         },
@@ -290,7 +294,8 @@ void Title::runGetUser() { startRoutine("connectLobbyServer", connectLobbyServer
 engine::Routine Title::connectLobbyServer() {
     co_await engine::WaitSeconds(2.0);
     Global::gLoginKey = Global::getUniqKey();
-    json request{{"uid", UserMenuData::uniqId}, {"loginkey", Global::gLoginKey}, {"market", "google"}};
+    json request{{"uid", UserMenuData::uniqId}, {"loginkey", Global::gLoginKey}, {"market", "google"}, {"grant", signInGrant}};
+    signInGrant.clear();
     co_await WebManager::call(
         WebManager::WEB_API_GET_USERINFO, std::move(request),
         [this](const std::string& code, const json& answer) {

@@ -54,6 +54,9 @@ public:
     // Working state of the run.
     bool localizeLoading = false;
     std::int16_t errorType = 0;  // 0 none, 3 maintenance, 4 version out of date
+    // The one-time grant of the last sign-in answer; the first "GetUserInfo.php" after the
+    // sign-in sends it back (only its holder may install a new login key) and spends it.
+    std::string signInGrant;
 
     engine::Routine nextScene();
     void runPatch();

@@ -140,13 +140,16 @@ engine::Routine PlaySession::run() {
         }
     }
     std::optional<std::int64_t> uid;
+    std::string grant;
     json login;
     login["id"] = options_.userId;
     login["pwd"] = options_.password;
     co_await WebManager::call(
         WebManager::WEB_API_LOGIN_IN, std::move(login),
-        [&uid](const std::string& code, const json& answer) {
-            if (code == "S0") uid = AnswerValues::int64Of(answer, "uniqid");
+        [&uid, &grant](const std::string& code, const json& answer) {
+            if (code != "S0") return;
+            uid = AnswerValues::int64Of(answer, "uniqid");
+            grant = AnswerValues::textOf(answer, "grant");
         },
         WebManager::IGNORE_SAME_USER);
     if (!uid) {
@@ -161,6 +164,7 @@ engine::Routine PlaySession::run() {
     info["uid"] = UserMenuData::uniqId;
     info["loginkey"] = Global::gLoginKey;
     info["market"] = "google";
+    info["grant"] = grant;
     co_await WebManager::call(
         WebManager::WEB_API_GET_USERINFO, std::move(info),
         [&userInfo](const std::string& code, const json& answer) {
@@ -207,6 +211,16 @@ engine::Routine PlaySession::run() {
     if (Global::yesiItemObj.size() < Menu::creatureTemplates().size())
         Log::warn("play session: only ", Global::yesiItemObj.size(), " preview creatures loaded");
 
+    if (options_.lobby) {
+        auto lobby = engine().scenes().loadSceneAsync("Menu");
+        while (!lobby->isDone()) co_await engine::NextFrame();
+        if (lobby->failed()) {
+            fail("the scene \"Menu\" could not be built");
+            co_return;
+        }
+        state_ = State::InLobby;
+        co_return;
+    }
     UserMenuData::coinDropType = *room;
     if (!Global::g_gameScoketManager.connectServer()) {
         fail("the game server could not be reached");

@@ -5,7 +5,8 @@
 //   cipher key -> server info ("GetServerInfo.php") -> "localize" and the data tables ->
 //   sign-in (a fresh account through "Join.php" when no ID is given, then "Login.php") ->
 //   "GetUserInfo.php" with a new login key -> the remote templates "Reel", "HitAction" and
-//   the creatures -> room stake -> game-server connect -> scene "Game".
+//   the creatures -> room stake -> game-server connect -> scene "Game" (or, for the lobby,
+//   scene "Menu" without the game server).
 //
 // Needs a running engine with the web channel attached (WebSetup) and the scenes
 // registered. The session object survives the scene change and stays afterwards with its
@@ -23,13 +24,14 @@ class Routine;
 
 class PlaySession : public engine::Component {
 public:
-    enum class State { Running, InGame, Failed };
+    enum class State { Running, InGame, InLobby, Failed };
 
     struct Options {
         int room = 100;          // stake per drop: 100, 500, 1000 or 10000
         std::string userId;      // empty: register a fresh player
         std::string password;
         std::string freshPrefix = "dev";  // sign-in IDs of fresh players start with this
+        bool lobby = false;      // end in the lobby (scene "Menu") instead of the room
     };
 
     // Starts a session in the running engine (replacing none: call once per run).

@@ -14,6 +14,9 @@
 struct GamesPlayer {
     std::string id;
     std::string name;
+    // The service's proof of this sign-in for the game's own server (a server-side check
+    // trusts a games id only together with it). Never shown or logged.
+    std::string token;
 };
 
 struct GamesAchievement {

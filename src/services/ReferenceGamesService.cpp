@@ -58,8 +58,16 @@ std::int64_t number(const json& j, const char* key) {
 
 }  // namespace
 
-ReferenceGamesService::ReferenceGamesService(engine::HttpClient& http, std::string baseUrl, NamePrompt namePrompt)
-    : http_(http), base_(std::move(baseUrl)), namePrompt_(std::move(namePrompt)) {
+ReferenceGamesService::ReferenceGamesService(engine::HttpClient& http, std::string baseUrl, NamePrompt namePrompt,
+                                             SecretKeeper secrets)
+    : http_(http), base_(std::move(baseUrl)), namePrompt_(std::move(namePrompt)), secrets_(std::move(secrets)) {
+    if (!secrets_.load || !secrets_.save) {
+        secrets_.load = [this](const std::string& name) {
+            auto it = runSecrets_.find(name);
+            return it == runSecrets_.end() ? std::string() : it->second;
+        };
+        secrets_.save = [this](const std::string& name, const std::string& secret) { runSecrets_[name] = secret; };
+    }
     if (base_.empty() || base_.back() != '/') base_.push_back('/');
 }
 
@@ -97,8 +105,8 @@ void ReferenceGamesService::authenticate(std::function<void(bool ok)> done) {
 }
 
 void ReferenceGamesService::signInAs(const std::string& name, std::function<void(bool)> done) {
-    http_.send(postJson(base_ + "signin", {{"name", name}}),
-               [this, done](const engine::HttpResponse& res) {
+    http_.send(postJson(base_ + "signin", {{"name", name}, {"secret", secrets_.load(name)}}),
+               [this, done, name](const engine::HttpResponse& res) {
                    auto a = answerOf(res);
                    std::string id = a ? text(*a, "id") : std::string();
                    if (id.empty()) {
@@ -106,7 +114,8 @@ void ReferenceGamesService::signInAs(const std::string& name, std::function<void
                        done(false);
                        return;
                    }
-                   player_ = {id, text(*a, "name")};
+                   if (std::string secret = text(*a, "secret"); !secret.empty()) secrets_.save(name, secret);
+                   player_ = {id, text(*a, "name"), text(*a, "token")};
                    authenticated_ = true;
                    done(true);
                },
@@ -169,7 +178,7 @@ void ReferenceGamesService::reportProgress(const std::string& achievementId, dou
 }
 
 void ReferenceGamesService::sendProgress(int number, double value, std::function<void(bool)> done) {
-    http_.send(postJson(base_ + "progress", {{"id", player_.id}, {"achiev", number}, {"value", value}}),
+    http_.send(postJson(base_ + "progress", {{"token", player_.token}, {"achiev", number}, {"value", value}}),
                [done](const engine::HttpResponse& res) {
                    auto a = answerOf(res);
                    if (done) done(a && a->value("ok", false));
@@ -182,7 +191,8 @@ void ReferenceGamesService::reportScore(const std::string& boardId, std::int64_t
         if (done) http_.defer([done] { done(false); });
         return;
     }
-    http_.send(postJson(base_ + "score", {{"id", player_.id}, {"board", boardId}, {"name", player_.name}, {"score", score}}),
+    http_.send(postJson(base_ + "score",
+                        {{"token", player_.token}, {"board", boardId}, {"name", player_.name}, {"score", score}}),
                [done](const engine::HttpResponse& res) {
                    auto a = answerOf(res);
                    if (done) done(a && a->value("ok", false));

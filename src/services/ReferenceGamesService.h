@@ -4,10 +4,14 @@
 //
 // Sign-in asks the player for a display name through `namePrompt` (the desktop's stand-in
 // for the platform's account chooser); the server answers a stable player id for it. An
-// empty name means the player cancelled. Requests in flight are dropped with this object.
+// empty name means the player cancelled. The first sign-in of a name registers it and the
+// service answers the identity's secret, which `secrets` keeps (protected storage) and
+// shows at every later sign-in; the session token of the answer goes with every write.
+// Requests in flight are dropped with this object.
 
 #include "services/GamesServiceClient.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,9 +22,15 @@ class HttpClient;
 class ReferenceGamesService final : public GamesServiceClient {
 public:
     using NamePrompt = std::function<void(std::function<void(const std::string& name)> answer)>;
+    // Where the secret of each player name is kept; without one, secrets last for the run.
+    struct SecretKeeper {
+        std::function<std::string(const std::string& name)> load;
+        std::function<void(const std::string& name, const std::string& secret)> save;
+    };
 
     // `baseUrl` e.g. "http://127.0.0.1:9090/games/" (a missing '/' is added).
-    ReferenceGamesService(engine::HttpClient& http, std::string baseUrl, NamePrompt namePrompt);
+    ReferenceGamesService(engine::HttpClient& http, std::string baseUrl, NamePrompt namePrompt,
+                          SecretKeeper secrets = {});
     ~ReferenceGamesService() override;
 
     bool isAuthenticated() const override { return authenticated_; }
@@ -44,6 +54,8 @@ private:
     engine::HttpClient& http_;
     std::string base_;
     NamePrompt namePrompt_;
+    SecretKeeper secrets_;
+    std::map<std::string, std::string> runSecrets_;  // used when no keeper is given
     GamesPlayer player_;
     bool authenticated_ = false;
     bool signingIn_ = false;

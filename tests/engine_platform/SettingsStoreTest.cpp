@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <sys/stat.h>
 
 using namespace engine;
@@ -99,6 +102,38 @@ TEST(FileCredentialStore, KeepsSecretsOwnerOnly) {
     EXPECT_TRUE(std::filesystem::exists(folder / "credentials.corrupt"));
     EXPECT_TRUE(store.set("UserPWD", "again"));
     EXPECT_EQ(store.get("UserPWD"), "again");
+}
+
+TEST(FileCredentialStore, SealsEachSecretUnderAKeyOfItsOwn) {
+    testfiles::ScratchDir dir("sealed");
+    auto folder = dir.path() / "share/brinewick";
+    auto fileText = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    FileCredentialStore store(folder);
+    ASSERT_TRUE(store.set("UserPWD", "hunter2-pass"));
+    EXPECT_EQ(fileText(store.file()).find("hunter2-pass"), std::string::npos);
+    EXPECT_EQ(modeOf(store.keyFile()), 0600u);
+    EXPECT_EQ(FileCredentialStore(folder).get("UserPWD"), "hunter2-pass");
+
+    // A value sealed for one key does not open under another name (a swapped entry).
+    auto swapped = nlohmann::json::parse(fileText(store.file()));
+    swapped["Other"] = swapped["UserPWD"];
+    testfiles::writeFile(store.file(), swapped.dump());
+    EXPECT_FALSE(store.get("Other"));
+
+    // A plain value an older version left is still read, and sealed from then on.
+    testfiles::writeFile(store.file(), R"({"UserPWD": "legacy-pass"})");
+    EXPECT_EQ(store.get("UserPWD"), "legacy-pass");
+    EXPECT_EQ(fileText(store.file()).find("legacy-pass"), std::string::npos);
+    EXPECT_EQ(store.get("UserPWD"), "legacy-pass");
+
+    // The credentials file copied without its key file shows nothing.
+    testfiles::ScratchDir other("sealed-copy");
+    std::filesystem::create_directories(other.path());
+    std::filesystem::copy_file(store.file(), other.path() / "credentials");
+    EXPECT_FALSE(FileCredentialStore(other.path()).get("UserPWD"));
 }
 
 TEST(CredentialStore, FileBackendIsChosenWhenAsked) {

@@ -67,7 +67,7 @@ std::int64_t FaultServer::signIn(const std::string& account, const std::string& 
     if (!login || (*login)["code"] != "S0") return 0;
     const std::int64_t id = std::stoll((*login)["uniqid"].is_string() ? (*login)["uniqid"].get<std::string>()
                                                                       : (*login)["uniqid"].dump());
-    auto info = post("GetUserInfo.php", {{"uid", std::to_string(id)}, {"loginkey", loginKey}});
+    auto info = post("GetUserInfo.php", {{"uid", std::to_string(id)}, {"loginkey", loginKey}, {"grant", (*login)["grant"]}});
     return info && (*info)["code"] == "S0" ? id : 0;
 }
 

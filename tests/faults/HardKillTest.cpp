@@ -165,7 +165,7 @@ TEST_F(HardKill, RestartSettlesTheOpenCycleBeforeTheFirstUserDataAnswer) {
     server::DatabasePool pool((dir / "brinewick.db").string(), 1);
     server::PlayerStore store(pool);
     const std::int64_t id = *store.createAccount("killed", "x", "k@example.invalid", 0);
-    store.setLoginKey(id, "key-hard-kill");
+    store.setLoginKey(id, "key-hard-kill", "127.0.0.1");
     store.setBalances(id, 100000, 100000, 0);
 
     ServerProcess proc(dir, httpPort, gamePort);

@@ -185,8 +185,9 @@ TEST(GameServer, NewLoginKeyKicksOpenConnectionsAndOldKeysGet1001) {
     GameClient c(ep[0].host, ep[0].port);
     Player p = joinAndConnect(h, c, "nina");
     // Signing in elsewhere issues a new key.
-    ASSERT_TRUE(h.post("Login.php", {{"id", "nina"}, {"pwd", "pass-nina"}}));
-    auto info = h.post("GetUserInfo.php", {{"uid", p.id}, {"loginkey", "SECOND-DEVICE"}});
+    auto login = h.post("Login.php", {{"id", "nina"}, {"pwd", "pass-nina"}});
+    ASSERT_TRUE(login);
+    auto info = h.post("GetUserInfo.php", {{"uid", p.id}, {"loginkey", "SECOND-DEVICE"}, {"grant", (*login)["grant"]}});
     ASSERT_EQ((*info)["code"], "S0");
     EXPECT_TRUE(c.waitFor(ERROR_MESSAGE));
     EXPECT_TRUE(c.waitClosed());

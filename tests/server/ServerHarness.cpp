@@ -86,13 +86,20 @@ std::pair<std::int64_t, std::string> Harness::signUp(const std::string& account,
     EXPECT_TRUE(login && (*login)["code"] == "S0");
     std::int64_t id = std::stoll((*login)["uniqid"].get<std::string>());
     std::string loginKey = key.empty() ? "K" + account + "0000000" : key;
-    auto info = post("GetUserInfo.php", {{"uid", id}, {"loginkey", loginKey}, {"market", "google"}});
+    auto info = post("GetUserInfo.php",
+                     {{"uid", id}, {"loginkey", loginKey}, {"market", "google"}, {"grant", (*login)["grant"]}});
     EXPECT_TRUE(info && (*info)["code"] == "S0");
     return {id, loginKey};
 }
 
-GameClient::GameClient(const std::string& host, int port) {
+GameClient::GameClient(const std::string& host, int port, const std::string& from) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (!from.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<std::uint16_t>(port));

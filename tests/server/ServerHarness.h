@@ -56,7 +56,8 @@ private:
 // A game-link client over a real loopback socket.
 class GameClient {
 public:
-    GameClient(const std::string& host, int port);
+    // `from`: the local address to connect from (another loopback address plays another host).
+    GameClient(const std::string& host, int port, const std::string& from = "");
     ~GameClient();
     bool connected() const { return fd_ >= 0; }
 

@@ -77,7 +77,8 @@ TEST(Accounts, GetUserInfoNeedsAFreshSignInAndIssuesTheKey) {
     ASSERT_EQ(code(h.post("Join.php", {{"id", "carol"}, {"pwd", "secret"}, {"email", "c@x.com"}})), "S0");
     auto login = h.post("Login.php", {{"id", "carol"}, {"pwd", "secret"}});
     std::int64_t id = std::stoll((*login)["uniqid"].get<std::string>());
-    auto info = h.post("GetUserInfo.php", {{"uid", id}, {"loginkey", "KEY-ONE-0001"}, {"market", "google"}});
+    auto info = h.post("GetUserInfo.php",
+                       {{"uid", id}, {"loginkey", "KEY-ONE-0001"}, {"market", "google"}, {"grant", (*login)["grant"]}});
     ASSERT_EQ(code(info), "S0");
     for (const char* k : {"nick", "spin", "medal", "gift", "adscnt", "chargetime", "sendGCoin", "daily", "spinFree",
                           "dailySpin", "badge", "wup"})
@@ -276,18 +277,24 @@ TEST(GamesService, AchievementsInThreeLanguagesAndLeaderboards) {
     }
     auto signin = cli.Post("/games/signin", R"({"name":"Player One"})", "application/json");
     ASSERT_TRUE(signin);
-    std::string gid = json::parse(signin->body)["id"];
-    auto g = h.post("GoogleLogin_New.php", {{"id", gid}, {"name", "Player One"}});
+    json who = json::parse(signin->body);
+    std::string gid = who["id"], token = who["token"];
+    EXPECT_FALSE(who["secret"].get<std::string>().empty());
+    auto g = h.post("GoogleLogin_New.php", {{"id", gid}, {"name", "Player One"}, {"token", token}});
     ASSERT_EQ(code(g), "S0");
-    auto again = h.post("GoogleLogin_New.php", {{"id", gid}, {"name", "Player One"}});
+    auto again = h.post("GoogleLogin_New.php", {{"id", gid}, {"name", "Player One"}, {"token", token}});
     EXPECT_EQ((*g)["uniqid"], (*again)["uniqid"]);
-    EXPECT_EQ(code(h.post("SetAchievList.php", {{"id", gid}, {"avkey", "ACHIEV_BELL_4"}})), "S0");
-    EXPECT_EQ(code(h.post("SetAchievList.php", {{"id", "g-unknown"}, {"avkey", "ACHIEV_BELL_4"}})), "E2");
+    const std::string uid = (*again)["uniqid"];
+    auto info = h.post("GetUserInfo.php", {{"uid", uid}, {"loginkey", "GAMES-KEY-001"}, {"grant", (*again)["grant"]}});
+    ASSERT_EQ(code(info), "S0");
+    json keyed{{"uniqid", uid}, {"loginkey", "GAMES-KEY-001"}, {"avkey", "ACHIEV_BELL_4"}};
+    keyed["id"] = gid;
+    EXPECT_EQ(code(h.post("SetAchievList.php", keyed)), "S0");
     for (int s : {500, 900}) {
-        json body = {{"id", gid}, {"name", "Player One"}, {"board", "ccoin"}, {"score", s}};
+        json body = {{"token", token}, {"name", "Player One"}, {"board", "ccoin"}, {"score", s}};
         ASSERT_TRUE(cli.Post("/games/score", body.dump(), "application/json"));
     }
-    auto wrongType = cli.Post("/games/progress", R"({"id":"g1","achiev":"seven"})", "application/json");
+    auto wrongType = cli.Post("/games/progress", json{{"token", token}, {"achiev", "seven"}}.dump(), "application/json");
     ASSERT_TRUE(wrongType);
     EXPECT_EQ(wrongType->status, 400);
     auto board = cli.Get("/games/leaderboard?board=ccoin");

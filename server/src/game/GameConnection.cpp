@@ -9,7 +9,8 @@
 
 namespace server {
 
-GameConnection::GameConnection(int fd, std::string peer, std::uint64_t id) : fd_(fd), peer_(std::move(peer)), id_(id) {}
+GameConnection::GameConnection(int fd, std::string address, std::string peer, std::uint64_t id)
+    : fd_(fd), address_(std::move(address)), peer_(std::move(peer)), id_(id) {}
 
 GameConnection::~GameConnection() {
     if (fd_ >= 0) ::close(fd_);

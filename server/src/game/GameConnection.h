@@ -15,7 +15,8 @@ namespace server {
 
 class GameConnection {
 public:
-    GameConnection(int fd, std::string peer, std::uint64_t id);
+    // `address`: the peer's IP address; `peer`: address and port, for the log.
+    GameConnection(int fd, std::string address, std::string peer, std::uint64_t id);
     ~GameConnection();
     GameConnection(const GameConnection&) = delete;
     GameConnection& operator=(const GameConnection&) = delete;
@@ -29,6 +30,7 @@ public:
     int fd() const { return fd_; }
     std::uint64_t id() const { return id_; }
     const std::string& peer() const { return peer_; }
+    const std::string& address() const { return address_; }
 
     // The player this connection belongs to after its user-data request (0 = none).
     std::atomic<std::int64_t> player{0};
@@ -37,6 +39,7 @@ public:
 
 private:
     int fd_;
+    std::string address_;
     std::string peer_;
     std::uint64_t id_;
     std::mutex sendMutex_;

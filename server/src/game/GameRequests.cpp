@@ -38,9 +38,12 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
     const ClientRequest& r = *request;
     if (r.type == PING) return true;
     if (r.type == GET_USERDATA) {
+        // The request carries no key: it is answered only for a player signed in through the
+        // web API, and only to the address that signed in; anything else is refused as an
+        // unknown player is, so ids and balances cannot be read by trying them.
         auto p = store_.get(r.uniqId);
-        if (!p) {
-            BW_LOG_WARN("game connection ", conn.peer(), ": user data for unknown player ", r.uniqId, ": closed");
+        if (!p || p->loginKey.empty() || store_.loginAddress(r.uniqId) != conn.address()) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": user data for unknown or signed-out player ", r.uniqId, ": closed");
             return false;
         }
         conn.player = r.uniqId;

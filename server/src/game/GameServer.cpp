@@ -111,7 +111,7 @@ void GameServer::acceptLoop(int listenFd) {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         char ip[INET_ADDRSTRLEN] = {0};
         ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
-        auto conn = std::make_shared<GameConnection>(fd, std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port)),
+        auto conn = std::make_shared<GameConnection>(fd, ip, std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port)),
                                                      nextId_++);
         conn->lastHeardMs = nowMs();
         std::lock_guard<std::mutex> lock(mutex_);

@@ -213,14 +213,23 @@ std::optional<Player> PlayerStore::get(std::int64_t id) {
     return out;
 }
 
-void PlayerStore::setLoginKey(std::int64_t id, const std::string& key) {
+void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std::string& address) {
     {
         auto db = pool_.lease();
-        db->prepare("UPDATE players SET login_key=? WHERE id=?").bind(1, key).bind(2, id).exec();
+        db->prepare("UPDATE players SET login_key=?, login_addr=? WHERE id=?").bind(1, key).bind(2, address).bind(3, id).exec();
     }
     // After the write: a reader that fetched the old key cannot overwrite this entry.
     std::unique_lock<std::shared_mutex> lock(keyMutex_);
     keys_[id] = key;
+}
+
+std::string PlayerStore::loginAddress(std::int64_t id) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT login_addr FROM players WHERE id=?");
+    s.bind(1, id);
+    std::string address = s.step() ? s.columnText(0) : std::string();
+    s.reset();
+    return address;
 }
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {

@@ -85,7 +85,10 @@ public:
                       std::int64_t now);
 
     std::optional<Player> get(std::int64_t id);
-    void setLoginKey(std::int64_t id, const std::string& key);
+    // Installs a login key issued to a client at `address` (its IP address, "" when unknown).
+    void setLoginKey(std::int64_t id, const std::string& key, const std::string& address = "");
+    // The address the current login key was issued to ("" when none).
+    std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
     // false when another player holds the nickname.
     bool setNick(std::int64_t id, const std::string& nick);

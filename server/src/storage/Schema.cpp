@@ -214,6 +214,35 @@ CREATE TABLE giveaway_draws (
   at        INTEGER NOT NULL
 );
 )SQL",
+        // 5: sign-in hardening. One-time grants that let only the signer-in fetch the first
+        // login key; failure counters and lock-outs per account (shared by every server
+        // process); the address a login key was issued to; the games-service stand-in's
+        // identities (each with a secret of its own) and the session tokens it hands out.
+        R"SQL(
+CREATE TABLE signin_grants (
+  token_hash TEXT PRIMARY KEY,         -- SHA-256 of the grant, never the grant itself
+  player_id  INTEGER NOT NULL,
+  expires    INTEGER NOT NULL
+);
+CREATE INDEX signin_grants_expires ON signin_grants(expires);
+CREATE TABLE signin_failures (
+  player_id    INTEGER PRIMARY KEY,
+  failures     INTEGER NOT NULL DEFAULT 0,
+  locked_until INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE players ADD COLUMN login_addr TEXT NOT NULL DEFAULT '';
+CREATE TABLE gs_identities (
+  google_id   TEXT PRIMARY KEY,
+  name        TEXT NOT NULL UNIQUE,
+  secret_hash TEXT NOT NULL
+);
+CREATE TABLE gs_tokens (
+  token_hash TEXT PRIMARY KEY,
+  google_id  TEXT NOT NULL,
+  expires    INTEGER NOT NULL
+);
+CREATE INDEX gs_tokens_expires ON gs_tokens(expires);
+)SQL",
     };
     return steps;
 }

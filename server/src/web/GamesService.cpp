@@ -6,6 +6,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "crypto/SecretToken.h"
 #include "storage/DatabasePool.h"
 
 namespace server {
@@ -102,13 +103,68 @@ json GamesService::achievements(int lang) const {
     return json{{"achievements", list}};
 }
 
+bool GamesService::sessionValid(const std::string& gid, const std::string& token) {
+    auto owner = sessionOwner(token);
+    return owner && SecretToken::same(*owner, gid);
+}
+
+std::optional<std::string> GamesService::sessionOwner(const std::string& token) {
+    if (token.empty() || token.size() > 128) return std::nullopt;
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT google_id FROM gs_tokens WHERE token_hash = ? AND expires >= ?");
+    s.bind(1, SecretToken::digest(token)).bind(2, clock_());
+    std::optional<std::string> owner;
+    if (s.step()) owner = s.columnText(0);
+    s.reset();
+    return owner;
+}
+
+std::string GamesService::newSession(const std::string& gid) {
+    const std::string token = SecretToken::make();
+    const std::int64_t now = clock_();
+    auto db = pool_.lease();
+    db->prepare("DELETE FROM gs_tokens WHERE expires < ?").bind(1, now).exec();
+    db->prepare("INSERT INTO gs_tokens(token_hash, google_id, expires) VALUES (?,?,?)")
+        .bind(1, SecretToken::digest(token))
+        .bind(2, gid)
+        .bind(3, now + kSessionSeconds)
+        .exec();
+    return token;
+}
+
 void GamesService::install(httplib::Server& http) {
-    // Sign-in: the stand-in trusts the local player name and gives it a stable identity.
-    http.Post("/games/signin", guarded([](const httplib::Request& req, httplib::Response& res) {
+    // Sign-in: a new name registers its identity and gets a secret; a known name must show it.
+    http.Post("/games/signin", guarded([this](const httplib::Request& req, httplib::Response& res) {
         json body = parseBody(req);
-        std::string name = body.value("name", std::string());
-        if (name.empty() || name.size() > 64) return sendJson(res, {{"error", "name required"}}, 400);
-        sendJson(res, {{"id", identityFor(name)}, {"name", name}});
+        std::string name = body.value("name", std::string()), secret = body.value("secret", std::string());
+        if (name.empty() || name.size() > 64 || secret.size() > 128) return sendJson(res, {{"error", "name required"}}, 400);
+        std::string gid = identityFor(name);
+        std::string issued;
+        {
+            auto db = pool_.lease();
+            Statement& s = db->prepare("SELECT google_id, secret_hash FROM gs_identities WHERE name = ?");
+            s.bind(1, name);
+            const bool known = s.step();
+            const std::string id = known ? s.columnText(0) : std::string(), hash = known ? s.columnText(1) : std::string();
+            s.reset();
+            if (known) {
+                if (!SecretToken::same(SecretToken::digest(secret), hash))
+                    return sendJson(res, {{"error", "this name belongs to another player"}}, 403);
+                gid = id;
+            } else {
+                issued = SecretToken::make();
+                Statement& add = db->prepare(
+                    "INSERT INTO gs_identities(google_id, name, secret_hash) VALUES (?,?,?) ON CONFLICT DO NOTHING "
+                    "RETURNING google_id");
+                add.bind(1, gid).bind(2, name).bind(3, SecretToken::digest(issued));
+                const bool added = add.step();
+                add.reset();
+                if (!added) return sendJson(res, {{"error", "this name belongs to another player"}}, 403);
+            }
+        }
+        json answer{{"id", gid}, {"name", name}, {"token", newSession(gid)}};
+        if (!issued.empty()) answer["secret"] = issued;
+        sendJson(res, answer);
     }));
     http.Get("/games/achievements", guarded([this](const httplib::Request& req, httplib::Response& res) {
         int lang = 1;
@@ -117,7 +173,9 @@ void GamesService::install(httplib::Server& http) {
     }));
     http.Post("/games/progress", guarded([this](const httplib::Request& req, httplib::Response& res) {
         json body = parseBody(req);
-        std::string id = body.value("id", std::string());
+        auto owner = sessionOwner(body.value("token", std::string()));
+        if (!owner) return sendJson(res, {{"error", "sign in first"}}, 403);
+        const std::string id = *owner;
         int achiev = body.value("achiev", -1);
         double value = body.value("value", 0.0);
         if (id.empty() || achiev < 0 || achiev >= static_cast<int>(kAchievements.size()))
@@ -136,10 +194,13 @@ void GamesService::install(httplib::Server& http) {
     }));
     http.Post("/games/score", guarded([this](const httplib::Request& req, httplib::Response& res) {
         json body = parseBody(req);
-        std::string id = body.value("id", std::string()), board = body.value("board", std::string()),
-                    name = body.value("name", std::string());
+        auto owner = sessionOwner(body.value("token", std::string()));
+        if (!owner) return sendJson(res, {{"error", "sign in first"}}, 403);
+        const std::string id = *owner, board = body.value("board", std::string());
+        std::string name = body.value("name", std::string());
         std::int64_t score = body.value("score", static_cast<std::int64_t>(0));
-        if (id.empty() || (board != "ccoin" && board != "gcoin")) return sendJson(res, {{"error", "bad score"}}, 400);
+        if ((board != "ccoin" && board != "gcoin") || score < 0 || name.size() > 64)
+            return sendJson(res, {{"error", "bad score"}}, 400);
         auto db = pool_.lease();
         db->prepare(
               "INSERT INTO gs_scores(board, google_id, name, score) VALUES (?,?,?,?) "

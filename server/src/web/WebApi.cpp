@@ -3,6 +3,8 @@
 #include <openssl/rand.h>
 
 #include <cctype>
+#include <charconv>
+#include <limits>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include "game/GameServer.h"
 #include "lobby/GiveawayFeature.h"
 #include "lobby/Missions.h"
+#include "web/GamesService.h"
+#include "web/SignInGuard.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -69,18 +73,20 @@ std::string randomPassword() {
 std::optional<std::int64_t> jsonInt(const json& obj, const char* key) {
     auto it = obj.find(key);
     if (it == obj.end()) return std::nullopt;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
     if (it->is_number_integer()) return it->get<std::int64_t>();
     if (it->is_string()) {
+        // Decimal digits with an optional '-'; a value outside 64 bits is refused, not wrapped.
         const std::string& s = it->get_ref<const std::string&>();
-        if (s.empty() || s.size() > 19) return std::nullopt;
-        std::size_t i = (s[0] == '-') ? 1 : 0;
-        if (i == s.size()) return std::nullopt;
+        if (s.empty() || s.size() > 20 || s[0] == '+') return std::nullopt;
         std::int64_t v = 0;
-        for (; i < s.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
-            v = v * 10 + (s[i] - '0');
-        }
-        return s[0] == '-' ? -v : v;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+        return v;
     }
     return std::nullopt;
 }
@@ -94,30 +100,47 @@ std::string jsonText(const json& obj, const char* key) {
 }
 
 WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock)
-    : config_(config), store_(store), hasher_(hasher), clock_(std::move(clock)), lobby_{config, store, *this} {
+    : config_(config),
+      store_(store),
+      hasher_(hasher),
+      clock_(std::move(clock)),
+      lobby_{config, store, *this},
+      guard_(std::make_unique<SignInGuard>(store, clock_)),
+      dummyHash_(hasher.hash(randomPassword())) {
     struct Entry {
         const char* name;
         json (WebApi::*fn)(const json&);
     };
     static const Entry entries[] = {
-        {"GetServerInfo.php", &WebApi::serverInfo},   {"Login.php", &WebApi::login},
-        {"Join.php", &WebApi::join},                  {"GoogleLogin_New.php", &WebApi::googleLogin},
-        {"GetUserInfo.php", &WebApi::getUserInfo},    {"SetUserNick.php", &WebApi::setUserNick},
-        {"FindPass.php", &WebApi::findPass},          {"ChangePass.php", &WebApi::changePass},
-        {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
+        {"GetServerInfo.php", &WebApi::serverInfo},   {"Join.php", &WebApi::join},
+        {"GoogleLogin_New.php", &WebApi::googleLogin}, {"SetUserNick.php", &WebApi::setUserNick},
+        {"FindPass.php", &WebApi::findPass},          {"GetSmsGiftCnt.php", &WebApi::smsGiftCount},
         {"GetDailyReward.php", &WebApi::dailyReward}, {"SetAchievList.php", &WebApi::setAchievList},
         {"GiftToCredit.php", &WebApi::giftToCredit},
     };
-    for (const Entry& e : entries) handlers_[e.name] = [this, fn = e.fn](const json& req) { return (this->*fn)(req); };
+    for (const Entry& e : entries)
+        handlers_[e.name] = [this, fn = e.fn](const json& req, const std::string&) { return (this->*fn)(req); };
+    // The endpoints that weigh who is asking.
+    struct AddressedEntry {
+        const char* name;
+        json (WebApi::*fn)(const json&, const std::string&);
+    };
+    static const AddressedEntry addressed[] = {
+        {"Login.php", &WebApi::login}, {"GetUserInfo.php", &WebApi::getUserInfo}, {"ChangePass.php", &WebApi::changePass}};
+    for (const AddressedEntry& e : addressed)
+        handlers_[e.name] = [this, fn = e.fn](const json& req, const std::string& address) { return (this->*fn)(req, address); };
     features_ = makeLobbyFeatures(lobby_);
     for (auto& feature : features_)
-        for (LobbyFeature::Route& route : feature->routes()) handlers_[route.endpoint] = std::move(route.handler);
+        for (LobbyFeature::Route& route : feature->routes())
+            handlers_[route.endpoint] = [h = std::move(route.handler)](const json& req, const std::string&) { return h(req); };
 }
 
-json WebApi::call(const std::string& endpoint, const json& request) {
+WebApi::~WebApi() = default;
+
+json WebApi::call(const std::string& endpoint, const json& request, const std::string& address) {
     auto it = handlers_.find(endpoint);
     if (it == handlers_.end() || !request.is_object()) return code("E1");
-    return it->second(request);
+    return it->second(request, address);
 }
 
 std::string WebApi::today() const {
@@ -129,18 +152,8 @@ std::string WebApi::today() const {
     return buf;
 }
 
-void WebApi::grant(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(grantMutex_);
-    grants_[id] = clock_() + 300;
-}
-
-bool WebApi::consumeGrant(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(grantMutex_);
-    auto it = grants_.find(id);
-    if (it == grants_.end()) return false;
-    bool fresh = it->second >= clock_();
-    grants_.erase(it);
-    return fresh;
+json WebApi::signedInAnswer(std::int64_t id) {
+    return json{{"code", "S0"}, {"uniqid", num(id)}, {"grant", guard_->issueGrant(id)}};
 }
 
 bool WebApi::signedIn(const json& req, std::int64_t& id, json& answer, const char* idKey) {
@@ -171,23 +184,21 @@ json WebApi::serverInfo(const json& req) {
                 {"iosurl", config_.iosUrl}};
 }
 
-json WebApi::login(const json& req) {
+json WebApi::login(const json& req, const std::string& address) {
     std::string id = jsonText(req, "id"), pwd = jsonText(req, "pwd");
-    if (id.size() < 3 || pwd.size() < 3) return code("E1");
+    if (id.size() < 3 || pwd.size() < 3 || id.size() > 64 || pwd.size() > 128) return code("E1");
     auto found = store_.findAccount(id);
-    if (!found) return code("E2");
-    bool ok = hasher_.verify(pwd, found->second);
-    if (!ok) {
-        // A reset's temporary password signs in once and becomes the password.
-        auto temp = store_.tempPasswordOf(found->first);
-        if (temp && temp->second >= clock_() && hasher_.verify(pwd, temp->first)) {
-            store_.setPasswordHash(found->first, temp->first);
-            ok = true;
-        }
-    }
-    if (!ok) return code("E2");
-    grant(found->first);
-    return json{{"code", "S0"}, {"uniqid", num(found->first)}};
+    const std::int64_t player = found ? found->first : 0;
+    if (!guard_->beginAttempt(player, address)) return code("E5");  // locked out for now
+    // Two checks whatever the account: a wrong password costs what an unknown account costs.
+    auto temp = found ? store_.tempPasswordOf(player) : std::nullopt;
+    const bool right = hasher_.verify(pwd, found ? found->second : dummyHash_) && found;
+    const bool tempRight = hasher_.verify(pwd, temp ? temp->first : dummyHash_) && temp && temp->second >= clock_();
+    if (!right && !tempRight) return code("E2");
+    // A reset's temporary password signs in once and becomes the password.
+    if (!right) store_.setPasswordHash(player, temp->first);
+    guard_->succeeded(player, address);
+    return signedInAnswer(player);
 }
 
 json WebApi::join(const json& req) {
@@ -196,28 +207,28 @@ json WebApi::join(const json& req) {
         return code("E1");
     auto uid = store_.createAccount(id, hasher_.hash(pwd), email, clock_());
     if (!uid) return code("E2");  // the id is taken
-    return json{{"code", "S0"}, {"uniqid", num(*uid)}};
+    return signedInAnswer(*uid);
 }
 
 json WebApi::googleLogin(const json& req) {
-    std::string gid = jsonText(req, "id"), name = jsonText(req, "name");
-    if (gid.empty() || gid.size() > 128) return code("E1");
-    std::int64_t uid = store_.playerForGoogle(gid, name, clock_());
-    grant(uid);
-    return json{{"code", "S0"}, {"uniqid", num(uid)}};
+    // The games id is public (leaderboards list it); the service's session token proves it.
+    std::string gid = jsonText(req, "id"), name = jsonText(req, "name"), token = jsonText(req, "token");
+    if (gid.empty() || gid.size() > 128 || name.size() > 64) return code("E1");
+    if (!games_ || !games_->sessionValid(gid, token)) return code("E2");
+    return signedInAnswer(store_.playerForGoogle(gid, name, clock_()));
 }
 
-json WebApi::getUserInfo(const json& req) {
+json WebApi::getUserInfo(const json& req, const std::string& address) {
     auto uid = jsonInt(req, "uid");
     std::string key = jsonText(req, "loginkey");
     if (!uid || key.empty() || key.size() > 64) return code("E1");
-    // Only a fresh sign-in (or the holder of the current key) may issue a new key.
-    if (!consumeGrant(*uid) && !store_.keyMatches(*uid, key)) return code("E2");
+    // Only the signer-in's one-time grant (or the holder of the current key) installs a key.
+    if (!store_.keyMatches(*uid, key) && !guard_->consumeGrant(*uid, jsonText(req, "grant"))) return code("E2");
     auto p = store_.get(*uid);
     if (!p) return code("E2");
-    if (p->loginKey != key) {
-        store_.setLoginKey(*uid, key);
-        if (game_) game_->kickPlayer(*uid);
+    if (p->loginKey != key || store_.loginAddress(*uid) != address) {
+        store_.setLoginKey(*uid, key, address);
+        if (game_ && p->loginKey != key) game_->kickPlayer(*uid);
     }
     const std::int64_t now = clock_();
     const std::string day = today();
@@ -265,14 +276,18 @@ json WebApi::findPass(const json& req) {
     return code("S0");
 }
 
-json WebApi::changePass(const json& req) {
+json WebApi::changePass(const json& req, const std::string& address) {
     auto uid = jsonInt(req, "uniqid");
     std::string oldPwd = jsonText(req, "oldpwd"), newPwd = jsonText(req, "newpwd");
-    if (!uid || oldPwd.size() < 3 || newPwd.size() < 3 || newPwd.size() > 128 || oldPwd == newPwd) return code("E1");
+    if (!uid || oldPwd.size() < 3 || newPwd.size() < 3 || newPwd.size() > 128 || oldPwd.size() > 128 || oldPwd == newPwd)
+        return code("E1");
     // The key is checked when the client sends it; the old password is checked always.
     if (req.contains("loginkey") && !store_.keyMatches(*uid, jsonText(req, "loginkey"))) return code("ES");
     auto stored = store_.passwordHashOf(*uid);
-    if (!stored || !hasher_.verify(oldPwd, *stored)) return code("E2");
+    const std::int64_t player = stored ? *uid : 0;
+    if (!guard_->beginAttempt(player, address)) return code("E5");
+    if (!hasher_.verify(oldPwd, stored ? *stored : dummyHash_) || !stored) return code("E2");
+    guard_->succeeded(player, address);
     store_.setPasswordHash(*uid, hasher_.hash(newPwd));
     return code("S0");
 }
@@ -295,23 +310,15 @@ json WebApi::dailyReward(const json& req) {
 }
 
 json WebApi::setAchievList(const json& req) {
-    std::string gid = jsonText(req, "id"), avkey = jsonText(req, "avkey");
+    // Recorded for the signed-in player (whatever games identity, if any, is stored for it,
+    // so a player who joins the games service from the lobby keeps their progress); the
+    // player's key is needed, a games id alone records nothing.
+    json answer;
+    std::int64_t id = 0;
+    if (!signedIn(req, id, answer)) return answer;
+    std::string avkey = jsonText(req, "avkey");
     if (avkey.empty() || !Missions::isMission(avkey)) return code("E1");
-    std::optional<std::int64_t> uid;
-    if (req.contains("loginkey")) {
-        // Signed in: recorded for that player, whatever games identity (if any) is stored for
-        // it, so a player who joins the games service from the lobby keeps their progress.
-        json answer;
-        std::int64_t id = 0;
-        if (!signedIn(req, id, answer)) return answer;
-        uid = id;
-    } else {
-        // Sent with the games-service identity only: recorded for the player it belongs to.
-        if (gid.empty()) return code("E1");
-        uid = store_.findGoogle(gid);
-        if (!uid) return code("E2");  // no player signed in with that identity
-    }
-    store_.recordAchievement(*uid, avkey, clock_());
+    store_.recordAchievement(id, avkey, clock_());
     return code("S0");
 }
 

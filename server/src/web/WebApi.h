@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <nlohmann/json_fwd.hpp>
@@ -20,12 +21,15 @@ namespace server {
 class PlayerStore;
 class PasswordHash;
 class GameServer;
+class GamesService;
+class SignInGuard;
 
 class WebApi {
 public:
     using Clock = std::function<std::int64_t()>;  // unix seconds
 
     WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHash& hasher, Clock clock);
+    ~WebApi();
 
     // Set once the listeners are bound, for the server-info answer and the kick on a new key.
     void setGameServer(GameServer* game) { game_ = game; }
@@ -34,9 +38,13 @@ public:
         imgUrl_ = std::move(imgUrl);
     }
 
+    // Set once the games service runs: the games sign-in checks its session tokens.
+    void setGamesService(GamesService* games) { games_ = games; }
+
     bool knows(const std::string& endpoint) const { return handlers_.count(endpoint) != 0; }
-    // The answer for one request; {"code": "E1"} for an unknown endpoint.
-    nlohmann::json call(const std::string& endpoint, const nlohmann::json& request);
+    // The answer for one request from `address` (the caller's IP address); {"code": "E1"}
+    // for an unknown endpoint.
+    nlohmann::json call(const std::string& endpoint, const nlohmann::json& request, const std::string& address = "");
 
     // The picture upload: the sign-in keys come in `request`, the JPEG bytes beside them.
     nlohmann::json upload(const nlohmann::json& request, const std::string& jpeg);
@@ -50,16 +58,19 @@ public:
     std::string today() const;  // UTC day of now(), "YYYY-MM-DD"
 
 private:
-    using Handler = std::function<nlohmann::json(const nlohmann::json&)>;
+    using Handler = std::function<nlohmann::json(const nlohmann::json&, const std::string& address)>;
+    using json = nlohmann::json;
 
-    nlohmann::json serverInfo(const nlohmann::json& req);
-    nlohmann::json login(const nlohmann::json& req);
-    nlohmann::json join(const nlohmann::json& req);
-    nlohmann::json googleLogin(const nlohmann::json& req);
-    nlohmann::json getUserInfo(const nlohmann::json& req);
-    nlohmann::json setUserNick(const nlohmann::json& req);
-    nlohmann::json findPass(const nlohmann::json& req);
-    nlohmann::json changePass(const nlohmann::json& req);
+    json serverInfo(const json& req);
+    json login(const json& req, const std::string& address);
+    json join(const json& req);
+    json googleLogin(const json& req);
+    json getUserInfo(const json& req, const std::string& address);
+    json setUserNick(const json& req);
+    json findPass(const json& req);
+    json changePass(const json& req, const std::string& address);
+    // The "S0" answer of a sign-in: the player's id and a fresh one-time grant.
+    json signedInAnswer(std::int64_t id);
     nlohmann::json smsGiftCount(const nlohmann::json& req);
     nlohmann::json dailyReward(const nlohmann::json& req);
     nlohmann::json setAchievList(const nlohmann::json& req);
@@ -75,11 +86,10 @@ private:
     std::map<std::string, Handler> handlers_;
     LobbyContext lobby_;
     std::vector<std::unique_ptr<LobbyFeature>> features_;
-    // Sign-ins waiting for their "GetUserInfo.php": player -> expiry (unix seconds).
-    std::mutex grantMutex_;
-    std::map<std::int64_t, std::int64_t> grants_;
-    void grant(std::int64_t id);
-    bool consumeGrant(std::int64_t id);
+    GamesService* games_ = nullptr;
+    std::unique_ptr<SignInGuard> guard_;
+    // Checked against when an account is unknown, so both cost the same time.
+    std::string dummyHash_;
 };
 
 // Text or number fields of a request as the client sends them ("uniqid" as text or number).

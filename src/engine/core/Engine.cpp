@@ -11,6 +11,7 @@
 #include "engine/time/Random.h"
 #include "engine/time/RoutineScheduler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -86,6 +87,32 @@ void Engine::runFrame(double dt) {
     g_current = outer;
 }
 
+double Engine::nextFrameDelay() {
+    const double target = options_.targetFrameSeconds;
+    double idle = std::max(target, options_.idleFrameSeconds);
+    double least = 0;
+    for (auto& s : systems_) {
+        idle = std::min(idle, s->idleFor(*this));
+        least = std::max(least, s->throttle(*this));
+    }
+    return std::max({idle, target, least});
+}
+
+void Engine::waitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
+    using clock = std::chrono::steady_clock;
+    const double delay = nextFrameDelay();
+    if (delay <= 0) return;
+    const auto wake = frameStart + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(delay));
+    // Frame pacing only; no game logic waits here. A long wait ends at the first event.
+    if (delay > options_.targetFrameSeconds) {
+        const double left = std::chrono::duration<double>(wake - clock::now()).count();
+        if (left <= 0) return;
+        for (auto& s : systems_)
+            if (s->waitForEvents(left)) return;
+    }
+    std::this_thread::sleep_until(wake);
+}
+
 void Engine::run() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -94,11 +121,7 @@ void Engine::run() {
         const double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         runFrame(dt);
-        if (options_.targetFrameSeconds > 0) {
-            const auto target = frameStart + std::chrono::duration_cast<clock::duration>(
-                                                 std::chrono::duration<double>(options_.targetFrameSeconds));
-            std::this_thread::sleep_until(target);  // frame pacing only; no game logic waits here
-        }
+        waitForNextFrame(frameStart);
     }
     sendApplicationQuit();
 }

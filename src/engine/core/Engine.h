@@ -11,6 +11,7 @@
 
 #include "engine/time/Time.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ public:
         double maxDeltaTime = 0.333;
         // run(): target frame time (0: as fast as the renderer allows).
         double targetFrameSeconds = 1.0 / 60.0;
+        // run(): the longest sleep between frames while nothing moves on screen; timers and
+        // delayed calls run at least this often. 0 keeps the target frame time always.
+        double idleFrameSeconds = 0.1;
     };
 
     Engine();
@@ -73,6 +77,12 @@ public:
     void runFrame(double dt);
     // Runs frames on the real clock until requestQuit(); then onApplicationQuit is sent.
     void run();
+    // run()'s wait after a frame: the target frame time while anything needs frames, up to
+    // idleFrameSeconds while nothing does, and never less than the systems' throttle.
+    double nextFrameDelay();
+    // Sleeps until the next frame of one that began at `frameStart` is due (nextFrameDelay),
+    // waking early for a platform event while idle. For loops of their own that pace like run().
+    void waitForNextFrame(std::chrono::steady_clock::time_point frameStart);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 

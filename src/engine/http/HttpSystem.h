@@ -13,6 +13,8 @@ class HttpSystem : public EngineSystem {
 public:
     HttpClient& client() { return client_; }
     void pump(Engine&) override { client_.step(); }
+    // Transfers only move while stepped: full rate while any is under way.
+    double idleFor(Engine&) override { return client_.pendingCount() > 0 ? 0 : kForever; }
 
 private:
     HttpClient client_;

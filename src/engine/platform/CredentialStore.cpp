@@ -42,26 +42,43 @@ nlohmann::json readSecrets(const fs::path& file) {
 
 }  // namespace
 
-FileCredentialStore::FileCredentialStore(fs::path folder) : folder_(std::move(folder)), file_(folder_ / "credentials") {}
+FileCredentialStore::FileCredentialStore(fs::path folder)
+    : folder_(std::move(folder)), file_(folder_ / "credentials"), seal_(folder_ / "credentials.key") {}
+
+bool FileCredentialStore::prepareFolder() {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    fs::permissions(folder_, fs::perms::owner_all, ec);
+    if (ec) Log::warn("credentials: cannot prepare ", folder_.string());
+    return !ec;
+}
 
 std::optional<std::string> FileCredentialStore::get(std::string_view key) {
     auto secrets = readSecrets(file_);
     auto it = secrets.find(key);
     if (it == secrets.end() || !it->is_string())
         return std::nullopt;
-    return it->get<std::string>();
+    const std::string& stored = it->get_ref<const std::string&>();
+    if (!SecretSeal::isSealed(stored)) {
+        // Written by an older version in the clear: sealed now, the value is kept either way.
+        std::string plain = stored;
+        set(key, plain);
+        return plain;
+    }
+    auto plain = seal_.open(stored, key);
+    if (!plain) Log::warn("credentials: a stored secret cannot be opened with this installation's key");
+    return plain;
 }
 
 bool FileCredentialStore::set(std::string_view key, std::string_view secret) {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    fs::permissions(folder_, fs::perms::owner_all, ec);
-    if (ec) {
-        Log::warn("credentials: cannot prepare ", folder_.string());
+    if (!prepareFolder()) return false;
+    auto sealed = seal_.seal(secret, key);
+    if (!sealed) {
+        Log::warn("credentials: cannot make the key that seals secrets");
         return false;
     }
     auto secrets = readSecrets(file_);
-    secrets[std::string(key)] = std::string(secret);
+    secrets[std::string(key)] = *sealed;
     return writeFileAtomically(file_, secrets.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/SecretSeal.h"
+
 namespace engine {
 
 class SettingsStore;
@@ -29,7 +31,9 @@ public:
     virtual const char* backendName() const = 0;
 };
 
-// Owner-only JSON file of key -> secret.
+// Owner-only JSON file of key -> sealed secret (see SecretSeal: the key lives in a second
+// owner-only file, "credentials.key"). A plain value an older version wrote is read once
+// and sealed in place.
 class FileCredentialStore final : public CredentialStore {
 public:
     explicit FileCredentialStore(std::filesystem::path folder);
@@ -38,10 +42,13 @@ public:
     bool remove(std::string_view key) override;
     const char* backendName() const override { return "file"; }
     const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& keyFile() const { return seal_.keyFile(); }
 
 private:
+    bool prepareFolder();
     std::filesystem::path folder_;
     std::filesystem::path file_;
+    SecretSeal seal_;
 };
 
 // The desktop keyring. Construct only after `available()` said yes.

@@ -77,6 +77,7 @@ public:
     // The next endFrame saves the frame to `pngPath` before presenting.
     void requestScreenshot(std::string pngPath) { pendingScreenshot_ = std::move(pngPath); }
     const std::string& lastScreenshotError() const { return screenshotError_; }
+    bool screenshotPending() const { return !pendingScreenshot_.empty(); }
 
     // Current window size; the backend updates it on resize.
     virtual void setWindowSize(int width, int height);

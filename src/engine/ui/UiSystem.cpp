@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Engine.h"
+#include "engine/render/FrameRecorder.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/render/TextRenderer.h"
@@ -20,7 +21,8 @@ UiSystem::UiSystem(std::unique_ptr<RenderBackend> backend, const Resources* reso
     : backend_(std::move(backend)),
       text_(std::make_unique<TextRenderer>()),
       textCache_(std::make_unique<TextCache>(*backend_, *text_)),
-      resources_(resources) {
+      resources_(resources),
+      recorder_(std::make_unique<FrameRecorder>(*backend_)) {
     input_ = std::make_unique<Input>([] {
         Engine* e = Engine::current();
         return e ? sceneRoots(*e) : std::vector<GameObject*>{};
@@ -28,6 +30,7 @@ UiSystem::UiSystem(std::unique_ptr<RenderBackend> backend, const Resources* reso
 }
 
 UiSystem::~UiSystem() {
+    recorder_.reset();
     input_.reset();
     textCache_.reset();  // releases its textures while the backend still exists
     text_.reset();
@@ -42,9 +45,12 @@ std::vector<GameObject*> UiSystem::sceneRoots(Engine& engine) {
 }
 
 void UiSystem::pollEvents(Engine& engine) {
+    hadEvents_ = false;
     if (!pumpSdlEvents) return;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        hadEvents_ = true;
+        trackWindow(ev);
         if (eventFilter && eventFilter(ev)) continue;
         if (ev.type == SDL_QUIT) {
             engine.requestQuit();
@@ -58,11 +64,64 @@ void UiSystem::pollEvents(Engine& engine) {
     }
 }
 
-void UiSystem::render(Engine& engine) { drawFrame(sceneRoots(engine)); }
+void UiSystem::trackWindow(const SDL_Event& ev) {
+    if (ev.type != SDL_WINDOWEVENT) return;
+    switch (ev.window.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED: windowFocused_ = true; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: windowFocused_ = false; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED: windowVisible_ = false; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        windowVisible_ = true;
+        requestRedraw();  // the window's pixels may be gone
+        break;
+    default: break;
+    }
+}
+
+void UiSystem::render(Engine& engine) {
+    frameChanged_ = false;
+    if (!windowVisible_ && !alwaysRender) return;
+    recorder_->beginFrame(clearColor);
+    drawInto(*recorder_, sceneRoots(engine));
+    const std::uint64_t signature = recorder_->signature();
+    if (alwaysRender || signature != shownSignature_ || backend_->screenshotPending()) {
+        recorder_->replay();
+        shownSignature_ = signature;
+        frameChanged_ = true;
+        ++framesDrawn_;
+    }
+    textCache_->endFrame();  // after the replay: it may release textures the frame did not use
+}
+
+double UiSystem::idleFor(Engine&) {
+    return (alwaysRender || frameChanged_ || hadEvents_) ? 0 : kForever;
+}
+
+double UiSystem::throttle(Engine&) {
+    if (alwaysRender) return 0;
+    if (!windowVisible_) return hiddenFrameSeconds;
+    return windowFocused_ ? 0 : unfocusedFrameSeconds;
+}
+
+bool UiSystem::waitForEvents(double seconds) {
+    if (!pumpSdlEvents || !SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0 + 0.5));
+    return true;
+}
 
 void UiSystem::drawFrame(const std::vector<GameObject*>& roots) {
     backend_->beginFrame(clearColor);
-    UiDrawContext ctx(*backend_, *textCache_, resources_, &remotePictures, &packagedFiles_);
+    drawInto(*backend_, roots);
+    textCache_->endFrame();
+    backend_->endFrame();
+}
+
+void UiSystem::drawInto(RenderBackend& target, const std::vector<GameObject*>& roots) {
+    UiDrawContext ctx(target, *textCache_, resources_, &remotePictures, &packagedFiles_);
     const std::optional<ClipRect>* clip = nullptr;
     std::optional<ClipRect> none;
     clip = &none;
@@ -72,15 +131,13 @@ void UiSystem::drawFrame(const std::vector<GameObject*>& roots) {
                     (!c || (c->minX == (*clip)->minX && c->minY == (*clip)->minY && c->maxX == (*clip)->maxX &&
                             c->maxY == (*clip)->maxY));
         if (!same) {
-            backend_->setClip(c ? &*c : nullptr);
+            target.setClip(c ? &*c : nullptr);
             clip = &item.state.clip;
         }
         if (c && c->empty()) continue;
         item.widget->draw(ctx, item.state);
     }
-    backend_->setClip(nullptr);
-    textCache_->endFrame();
-    backend_->endFrame();
+    target.setClip(nullptr);
 }
 
 }  // namespace engine

@@ -7,8 +7,10 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
@@ -25,6 +27,7 @@ class TextCache;
 class Input;
 class Resources;
 class GameObject;
+class FrameRecorder;
 
 class UiSystem : public EngineSystem {
 public:
@@ -48,10 +51,27 @@ public:
     // Pictures that are not packaged resources (downloaded assets), looked up by name.
     UiDrawContext::PictureLookup remotePictures;
 
+    // Draw every frame even when it equals the one on screen (and never let the loop idle).
+    bool alwaysRender = false;
+    // Seconds between frames while the window is hidden, and while it is out of focus.
+    double hiddenFrameSeconds = 0.15;
+    double unfocusedFrameSeconds = 0.05;
+
     void pollEvents(Engine& engine) override;
+    // Draws the scenes when the frame differs from the one on screen (or a screenshot is
+    // due, or the window was uncovered); nothing while the window is hidden.
     void render(Engine& engine) override;
-    // Draws one frame now (render() calls it with the engine's scenes).
+    double idleFor(Engine& engine) override;
+    double throttle(Engine& engine) override;
+    bool waitForEvents(double seconds) override;
+    // Draws one frame now, whatever is on screen.
     void drawFrame(const std::vector<GameObject*>& roots);
+    // The next render() draws even an unchanged frame.
+    void requestRedraw() { shownSignature_.reset(); }
+
+    bool windowVisible() const { return windowVisible_; }
+    // Frames render() has handed to the backend since the start.
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
 
     // The active scene's roots followed by the survivors'.
     static std::vector<GameObject*> sceneRoots(Engine& engine);
@@ -61,8 +81,18 @@ private:
     std::unique_ptr<TextRenderer> text_;
     std::unique_ptr<TextCache> textCache_;
     std::unique_ptr<Input> input_;
+    void drawInto(RenderBackend& target, const std::vector<GameObject*>& roots);
+    void trackWindow(const SDL_Event& ev);
+
     const Resources* resources_;
     UiDrawContext::PackagedFiles packagedFiles_;
+    std::unique_ptr<FrameRecorder> recorder_;
+    std::optional<std::uint64_t> shownSignature_;  // of the frame on screen
+    bool frameChanged_ = true;                     // the last render() drew
+    bool hadEvents_ = false;                       // this frame's pollEvents saw input
+    bool windowVisible_ = true;
+    bool windowFocused_ = true;
+    std::uint64_t framesDrawn_ = 0;
 };
 
 }  // namespace engine
