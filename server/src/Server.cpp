@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -159,7 +160,18 @@ bool Server::start(std::string& error) {
     http_->new_task_queue = [] { return new httplib::ThreadPool(64); };
     http_->set_tcp_nodelay(true);
     http_->set_keep_alive_max_count(1000);  // fewer reconnects of kept-alive clients
-    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this](const httplib::Request& req, httplib::Response& res) {
+    // Runs one endpoint and seals its answer; an endpoint that throws answers 500.
+    auto answerSealed = [this](httplib::Response& res, const std::string& endpoint, const std::function<json()>& run) {
+        json answer;
+        try {
+            answer = run();
+        } catch (const std::exception& e) {
+            BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
+            return sendText(res, 500, "internal error");
+        }
+        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+    };
+    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
         const std::string endpoint = req.matches[1];
         std::string sealed;
         std::string jpeg;
@@ -175,14 +187,13 @@ bool Server::start(std::string& error) {
         if (!plain) return sendText(res, 400, "request is not a sealed envelope");
         json request = json::parse(*plain, nullptr, false);
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
-        json answer;
-        try {
-            answer = isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr);
-        } catch (const std::exception& e) {
-            BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
-            return sendText(res, 500, "internal error");
-        }
-        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr); });
+    });
+    // The few endpoints read with a GET (no body) answer the same sealed envelope.
+    http_->Get(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
+        const std::string endpoint = req.matches[1];
+        if (!api_->knowsGet(endpoint)) return sendText(res, 404, "unknown endpoint");
+        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object(), req.remote_addr); });
     });
     http_->Get(R"(/img/([0-9]{1,19})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
         std::int64_t id = 0;

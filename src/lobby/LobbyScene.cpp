@@ -20,6 +20,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
+#include "economy/EconomyComponents.h"
 #include "lobby/ChangeSelectPopup.h"
 #include "lobby/Menu.h"
 #include "lobby/PicDrag.h"
@@ -154,6 +155,7 @@ void registerPopups() {
 
 void LobbyScene::registerComponents() {
     registerMenu();
+    registerEconomyComponents();
     registerPopups();
     registerGivewayComponents();
 }

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -10,6 +12,8 @@
 #include "boot/GooglePlayManager.h"
 #include "core/Log.h"
 #include "core/UserMenuData.h"
+#include "economy/aquarium/LobbyFishManager.h"
+#include "economy/aquarium/PropManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/TemplateLoader.h"
 #include "engine/core/Engine.h"
@@ -53,10 +57,11 @@ float realOf(const json& o, const char* key) {
     if (it == o.end()) return 0.f;
     if (it->is_number()) return it->get<float>();
     if (!it->is_string()) return 0.f;
+    // Read without the locale: the server writes "12.5" whatever the player's language.
     const std::string& s = it->get_ref<const std::string&>();
-    char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    return end == s.c_str() ? 0.f : v;
+    float v = 0.f;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && std::isfinite(v) ? v : 0.f;
 }
 
 }  // namespace
@@ -224,6 +229,11 @@ void Menu::onItemUseAnswer(const std::string& code, const json& answer) {
             pp.posy = realOf(p, "posy");
             aquariumProps.push_back(pp);
         }
+    if (LobbyFishManager* fish = LobbyFishManager::instance)
+        for (int ix : aquariumFish) fish->addFish(ix);
+    if (PropManager* props = PropManager::instance)
+        for (const PropPlacement& pp : aquariumProps)
+            props->addProp(pp.key, pp.idx, static_cast<std::uint8_t>(pp.layer), pp.posx, pp.posy, 0.f);
 }
 
 void Menu::loadUserPicture() {

@@ -72,6 +72,17 @@ std::optional<nlohmann::json> Harness::post(const std::string& endpoint, const n
     return j;
 }
 
+std::optional<nlohmann::json> Harness::get(const std::string& endpoint) {
+    httplib::Client cli("127.0.0.1", server_->httpPort());
+    auto res = cli.Get(("/Brinewick/" + endpoint).c_str());
+    if (!res || res->status >= 400) return std::nullopt;
+    auto plain = server_->envelope().open(res->body);
+    if (!plain) return std::nullopt;
+    auto j = nlohmann::json::parse(*plain, nullptr, false);
+    if (j.is_discarded()) return std::nullopt;
+    return j;
+}
+
 int Harness::postRaw(const std::string& endpoint, const std::string& jsonField) {
     httplib::Client cli("127.0.0.1", server_->httpPort());
     httplib::Params params{{"json", jsonField}};

@@ -38,6 +38,8 @@ public:
 
     // POSTs one enciphered request; nullopt on a transport error or an unreadable answer.
     std::optional<nlohmann::json> post(const std::string& endpoint, const nlohmann::json& body);
+    // GET of an endpoint without a body, answer deciphered; nullopt as for post().
+    std::optional<nlohmann::json> get(const std::string& endpoint);
     // Raw form POST (for malformed envelopes): returns the HTTP status.
     int postRaw(const std::string& endpoint, const std::string& jsonField);
 

@@ -21,6 +21,17 @@ void AssetWriter::record(const std::string& rel, bool ok) {
     (ok ? written_ : failures_).push_back(rel);
 }
 
+void AssetWriter::text(const std::string& rel, const std::string& content) {
+    std::string file = root_ + "/" + rel;
+    bool ok = ensureDir(file);
+    if (ok) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << content;
+        ok = static_cast<bool>(out);
+    }
+    record(rel, ok);
+}
+
 void AssetWriter::picture(const std::string& rel, const Canvas& c) {
     std::string file = root_ + "/" + rel + ".png";
     record(rel, ensureDir(file) && c.savePng(file));

@@ -28,6 +28,9 @@ public:
     void strip(const std::string& rel, const std::vector<Canvas>& frames, float fps, bool loop,
                const std::vector<AnimState>& states);
 
+    // A text file "<rel>" (extension included), e.g. a template "catalogue/template/Prop01.json".
+    void text(const std::string& rel, const std::string& content);
+
     std::vector<std::string> written() const;
     std::vector<std::string> failures() const;
 

@@ -44,6 +44,18 @@ void fishIcon(AssetWriter& w, const std::string& rel, int look) {
     w.picture(rel, c);
 }
 
+// An aquarium fish template: its picture strip, sized in design pixels, and its mover
+// ("LobbyFish" for the lobby's "<prefab>", "PopupFish" for the player card's "<prefab>_Mini").
+std::string aquariumFishTemplate(const std::string& name, const std::string& mover, int width) {
+    const std::string strip = name + "Sprite";
+    const std::string size = std::to_string(width) + "," + std::to_string(width * 3 / 4);
+    return "{\"name\":\"" + name + "\",\"components\":["
+           "{\"type\":\"Sprite\",\"image\":\"" + strip + "\",\"size\":[" + size + "],\"depth\":-50},"
+           "{\"type\":\"Animator\",\"strip\":\"" + strip + "\",\"default\":\"Swim\","
+           "\"events\":[{\"state\":\"turn\",\"time\":\"end\",\"handler\":\"endTurnAni\"}]},"
+           "{\"type\":\"" + mover + "\",\"fishAnimator\":\"@\"}]}\n";
+}
+
 }  // namespace
 
 void addFishArt(JobList& jobs, const GameTables& t) {
@@ -62,6 +74,9 @@ void addFishArt(JobList& jobs, const GameTables& t) {
         jobs.push_back({"fish.lobby." + item.name, [item](AssetWriter& w) {
                             fishStrip(w, "catalogue/gamefish/" + item.name + "Sprite", item.key - 1, 200);
                             fishStrip(w, "catalogue/gamefish/" + item.name + "_MiniSprite", item.key - 1, 96);
+                            w.text("catalogue/template/" + item.name + ".json", aquariumFishTemplate(item.name, "LobbyFish", 200));
+                            w.text("catalogue/template/" + item.name + "_Mini.json",
+                                   aquariumFishTemplate(item.name + "_Mini", "PopupFish", 96));
                         }});
     }
 }

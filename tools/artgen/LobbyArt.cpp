@@ -346,6 +346,27 @@ void addLobbyArt(JobList& jobs, const GameTables& t) {
                             Canvas c(200, 200);
                             propIcon(c, p.key - 1, 100, 96, 1.3f);
                             w.picture("catalogue/item/" + p.name + "Sprite", c);
+                            // The placed prop: its picture, the drag handle and its behaviour.
+                            w.text("catalogue/template/" + p.name + ".json",
+                                   "{\"name\":\"" + p.name + "\",\"components\":["
+                                   "{\"type\":\"Sprite\",\"image\":\"" + p.name + "Sprite\",\"size\":[160,160],\"depth\":-60},"
+                                   "{\"type\":\"PropDrag\",\"size\":[150,150]},"
+                                   "{\"type\":\"PropItem\",\"dragObj\":\"@\"}]}\n");
+                        }});
+    // Store coin packs "sp0".."sp5": a heap of medals growing with the pack.
+    for (int i = 0; i < 6; ++i)
+        jobs.push_back({"shop.pack." + std::to_string(i), [i](AssetWriter& w) {
+                            Canvas c(128, 128);
+                            c.fill(roundRect(4, 4, 120, 120, 22), vertical(4, 124, hex(0x1a5ab0), hex(0x0a2050)));
+                            c.stroke(roundRect(4, 4, 120, 120, 22), 4, goldPaint(4, 124));
+                            c.glow(circle(64, 70, 30 + 4.f * i), 16, withAlpha(pal::gold, 0.25f + 0.05f * i));
+                            const int coins = 1 + i * 2;
+                            for (int k = 0; k < coins; ++k) {
+                                const int row = k < 3 ? 0 : (k < 7 ? 1 : 2);
+                                const float x = 64 + ((k % 4) - 1.5f) * (18 - row * 2) + (row % 2) * 6;
+                                medal(c, x, 92 - row * 20.f - (k % 3) * 3.f, 18 - row * 2.f);
+                            }
+                            w.picture("catalogue/shop/sp" + std::to_string(i), c);
                         }});
     for (const auto& b : t.badges)
         jobs.push_back({"item.badge." + b.name, [b](AssetWriter& w) {

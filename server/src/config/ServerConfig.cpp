@@ -250,6 +250,8 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
             }
             out.dailySpinOdds = odds;
         }
+        if (j.contains("friendLimit")) out.friendLimit = j["friendLimit"].get<int>();
+        if (j.contains("mailMaxChars")) out.mailMaxChars = j["mailMaxChars"].get<int>();
         if (j.contains("androidUrl")) out.androidUrl = j["androidUrl"].get<std::string>();
         if (j.contains("iosUrl")) out.iosUrl = j["iosUrl"].get<std::string>();
         if (j.contains("giveway")) out.giveway = j["giveway"].get<bool>();

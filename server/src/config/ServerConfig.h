@@ -72,6 +72,8 @@ struct ServerConfig {
         {"brinewick.ccoin.pack5", "Reef of Pearls", "700,000 C-Coin (+40%)", "$49.99", 700000},
         {"brinewick.ccoin.pack6", "Ocean of Pearls", "1,500,000 C-Coin (+50%)", "$99.99", 1500000},
     };
+    int friendLimit = 50;       // friends a player may have ("E10" beyond)
+    int mailMaxChars = 200;     // characters of one mail text
 
     std::string resolvedDataDir() const;
     std::string resolvedKeyFile() const;

@@ -31,6 +31,8 @@ public:
     struct Route {
         std::string endpoint;  // "GetMyFriend.php"
         Handler handler;
+        // Also answered on a GET without a body (the handler then gets an empty object).
+        bool get = false;
     };
 
     virtual ~LobbyFeature() = default;

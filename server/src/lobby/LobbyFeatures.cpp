@@ -5,11 +5,15 @@
 #include "lobby/CollectionFeature.h"
 #include "lobby/DailySpin.h"
 #include "lobby/FreeCredit.h"
+#include "lobby/FriendsFeature.h"
+#include "lobby/GiftsFeature.h"
 #include "lobby/GiveawayFeature.h"
 #include "lobby/InventoryFeature.h"
 #include "lobby/ItemTables.h"
+#include "lobby/MailFeature.h"
 #include "lobby/Missions.h"
 #include "lobby/PurchaseFeature.h"
+#include "lobby/RankingFeature.h"
 #include "lobby/RewardedAds.h"
 #include "lobby/ShopFeature.h"
 
@@ -30,6 +34,10 @@ std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& conte
     features.push_back(makeAquariumFeature(context, items));
     features.push_back(makePurchaseFeature(context));
     features.push_back(makeGiveawayFeature(context));
+    features.push_back(makeFriendsFeature(context));
+    features.push_back(makeMailFeature(context));
+    features.push_back(makeGiftsFeature(context));
+    features.push_back(makeRankingFeature(context));
     return features;
 }
 

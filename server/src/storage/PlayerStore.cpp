@@ -366,18 +366,60 @@ PlayerStore::Balances PlayerStore::credit(Database& db, std::int64_t id, std::in
 
 void PlayerStore::deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
                               std::int64_t amount, std::int64_t now) {
-    db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, ?, ?, ?, ?)")
-        .bind(1, to)
-        .bind(2, from)
-        .bind(3, kind)
-        .bind(4, amount)
-        .bind(5, now)
-        .exec();
+    auto known = giftKindOf(kind);
+    if (!known) throw DbError("unknown gift kind '" + kind + "'");
+    GiftDelivery gift;
+    gift.to = to;
+    gift.from = from;
+    gift.kind = *known;
+    gift.amount = amount;
+    deliverGift(db, gift, now);
 }
 
 void PlayerStore::recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now) {
     auto db = pool_.lease();
     db->prepare("INSERT INTO achievements(player_id, avkey, at) VALUES (?,?,?) ON CONFLICT(player_id, avkey) DO NOTHING").bind(1, id).bind(2, avkey).bind(3, now).exec();
+}
+
+namespace {
+constexpr std::pair<GiftKind, const char*> kGiftKinds[] = {
+    {GiftKind::CREDIT, "ccoin"}, {GiftKind::GIFT, "gcoin"},           {GiftKind::SPIN, "spin"},
+    {GiftKind::ITEM, "item"},    {GiftKind::RANDOM_BOX, "randombox"},
+};
+}  // namespace
+
+const char* PlayerStore::giftKindText(GiftKind kind) {
+    for (const auto& [k, text] : kGiftKinds)
+        if (k == kind) return text;
+    return "gcoin";
+}
+
+std::optional<GiftKind> PlayerStore::giftKindOf(const std::string& text) {
+    for (const auto& [k, t] : kGiftKinds)
+        if (text == t) return k;
+    return std::nullopt;
+}
+
+std::int64_t PlayerStore::deliverGift(Database& db, const GiftDelivery& gift, std::int64_t now) {
+    Statement& s = db.prepare(
+        "INSERT INTO gifts(to_id, from_id, kind, amount, item_kind, item_code, item_count, at) "
+        "VALUES (?,?,?,?,?,?,?,?) RETURNING id");
+    s.bind(1, gift.to)
+        .bind(2, gift.from)
+        .bind(3, giftKindText(gift.kind))
+        .bind(4, gift.amount)
+        .bind(5, gift.itemKind)
+        .bind(6, gift.itemCode)
+        .bind(7, gift.count)
+        .bind(8, now);
+    if (!s.step()) db.fail("gift delivery");
+    const std::int64_t id = s.columnInt(0);
+    s.reset();
+    return id;
+}
+
+std::int64_t PlayerStore::deliverGift(const GiftDelivery& gift, std::int64_t now) {
+    return writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }

@@ -56,6 +56,23 @@ struct Pending {
 
 enum class JoinResult { OK, TAKEN };
 
+// What a gift row holds; the values are the gift box's "gtype".
+enum class GiftKind { CREDIT = 0, GIFT = 1, SPIN = 2, ITEM = 3, RANDOM_BOX = 4 };
+
+// One gift for a player's gift box. `from` is the sender's id: 0 for the game itself (daily
+// rewards, prizes), -1 for a bought pack. `amount` is the coins or spins of a coin or spin
+// gift; an item gift names `itemKind` (0 fish, 1 background, 2 prop, 3 badge) and
+// `itemCode` (the item's catalogue key); `count` is how many items or random boxes.
+struct GiftDelivery {
+    std::int64_t to = 0;
+    std::int64_t from = 0;
+    GiftKind kind = GiftKind::GIFT;
+    std::int64_t amount = 0;
+    int itemKind = 0;
+    int itemCode = 0;
+    int count = 1;
+};
+
 class WriteQueue;
 
 class PlayerStore {
@@ -117,11 +134,21 @@ public:
     static std::optional<std::int64_t> debitGift(Database& db, std::int64_t id, std::int64_t amount);
     // Adds to the C-Coin and the G-Coin (either may be 0); the new totals.
     static Balances credit(Database& db, std::int64_t id, std::int64_t medal, std::int64_t gift);
-    // Puts a gift of `kind` ("gcoin", "ccoin", ...) into the player's gift box.
+    // Puts a coin or spin gift of `kind` ("gcoin", "ccoin", "spin") into the player's gift box,
+    // inside the caller's write; throws DbError for a kind no gift has.
     static void deliverGift(Database& db, std::int64_t to, std::int64_t from, const std::string& kind,
                             std::int64_t amount, std::int64_t now);
     void recordAchievement(std::int64_t id, const std::string& avkey, std::int64_t now);
     int giftCount(std::int64_t id);
+    // Gift delivery. The first form adds the row inside the caller's write (a WriteQueue::run
+    // body, so the gift commits together with the debit or the prize that pays for it); the
+    // second runs it in a write of its own. Both return the new gift's id.
+    static std::int64_t deliverGift(Database& db, const GiftDelivery& gift, std::int64_t now);
+    std::int64_t deliverGift(const GiftDelivery& gift, std::int64_t now);
+    // Stored text of a gift kind ("ccoin", "gcoin", "spin", "item", "randombox") and back;
+    // nullopt for a text no kind has.
+    static const char* giftKindText(GiftKind kind);
+    static std::optional<GiftKind> giftKindOf(const std::string& text);
     int mailCount(std::int64_t id);
 
     // Machine. Each runs in one transaction.

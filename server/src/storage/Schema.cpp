@@ -243,6 +243,15 @@ CREATE TABLE gs_tokens (
 );
 CREATE INDEX gs_tokens_expires ON gs_tokens(expires);
 )SQL",
+        // 6: a gift row names what it holds: for an item gift its kind (0 fish, 1 background,
+        // 2 prop, 3 badge), its catalogue code and how many; lookups for the friend lists.
+        R"SQL(
+ALTER TABLE gifts ADD COLUMN item_kind INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE gifts ADD COLUMN item_code INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE gifts ADD COLUMN item_count INTEGER NOT NULL DEFAULT 1;
+CREATE INDEX friends_friend ON friends(friend_id, state);
+CREATE INDEX players_gift_rank ON players(gift DESC, id);
+)SQL",
     };
     return steps;
 }

@@ -131,8 +131,10 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
         handlers_[e.name] = [this, fn = e.fn](const json& req, const std::string& address) { return (this->*fn)(req, address); };
     features_ = makeLobbyFeatures(lobby_);
     for (auto& feature : features_)
-        for (LobbyFeature::Route& route : feature->routes())
+        for (LobbyFeature::Route& route : feature->routes()) {
+            if (route.get) getEndpoints_.insert(route.endpoint);
             handlers_[route.endpoint] = [h = std::move(route.handler)](const json& req, const std::string&) { return h(req); };
+        }
 }
 
 WebApi::~WebApi() = default;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -42,6 +43,8 @@ public:
     void setGamesService(GamesService* games) { games_ = games; }
 
     bool knows(const std::string& endpoint) const { return handlers_.count(endpoint) != 0; }
+    // True for the endpoints also answered on a GET without a body ("GetRank.php").
+    bool knowsGet(const std::string& endpoint) const { return getEndpoints_.count(endpoint) != 0; }
     // The answer for one request from `address` (the caller's IP address); {"code": "E1"}
     // for an unknown endpoint.
     nlohmann::json call(const std::string& endpoint, const nlohmann::json& request, const std::string& address = "");
@@ -84,6 +87,7 @@ private:
     std::string webUrl_;
     std::string imgUrl_;
     std::map<std::string, Handler> handlers_;
+    std::set<std::string> getEndpoints_;
     LobbyContext lobby_;
     std::vector<std::unique_ptr<LobbyFeature>> features_;
     GamesService* games_ = nullptr;

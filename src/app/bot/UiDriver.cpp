@@ -62,6 +62,15 @@ bool UiDriver::tap(const engine::GameObject& object) const {
     return true;
 }
 
+bool UiDriver::drag(const engine::GameObject& object, float dx, float dy) const {
+    engine::Input* input = engine::Input::current();
+    if (!input) return false;
+    const engine::Vec2 at = screenCentre(object);
+    if (!reaches(input->widgetAt(at), object)) return false;
+    engine::Input::drag(at.x, at.y, at.x + dx, at.y - dy);  // the screen's y runs down
+    return true;
+}
+
 bool UiDriver::type(engine::GameObject& field, const std::string& text) const {
     auto* input = field.getComponent<engine::InputField>();
     if (!input || !tap(field) || !input->isFocused()) return false;

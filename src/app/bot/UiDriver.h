@@ -24,6 +24,9 @@ public:
     // Taps the centre of the object's widget (its position when it has none). False when
     // something else would take the press there (a popup over it) or nothing would.
     bool tap(const engine::GameObject& object) const;
+    // Drags from the object's on-screen centre by (dx right, dy up) design pixels. False when
+    // something else would take the press there.
+    bool drag(const engine::GameObject& object, float dx, float dy) const;
     // Taps the field to focus it, then types `text`; false when it did not take the focus.
     bool type(engine::GameObject& field, const std::string& text) const;
 
