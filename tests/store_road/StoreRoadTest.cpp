@@ -108,7 +108,10 @@ TEST(StoreRoad, APackBoughtThroughTheSheetIsCreditedOnceAsAGiftFromTheStore) {
 
     const std::string player = std::to_string(p.id);
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM purchases WHERE player_id = " + player + " AND product = 'brinewick.ccoin.pack2'"), 1);
-    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM purchases p JOIN store_orders o ON o.order_id = p.order_id WHERE o.consumed = 1"), 1);
+    // Consumed once the answer is in (the consume call follows it).
+    EXPECT_TRUE(c.runUntil([&] {
+        return scalar(c, "SELECT COUNT(*) FROM purchases p JOIN store_orders o ON o.order_id = p.order_id WHERE o.consumed = 1") == 1;
+    }, 5));
     EXPECT_EQ(scalar(c, "SELECT amount FROM gifts WHERE to_id = " + player + " AND from_id = -1 AND kind = 'ccoin'"), 55000);
     EXPECT_EQ(UserMenuData::giftSmsCount, 1);
     EXPECT_EQ(Menu::instance->giftCntLabel->text, "1");
