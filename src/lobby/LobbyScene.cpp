@@ -90,11 +90,12 @@ void registerPopups() {
             {"teamNameLabel", &SettingPopup::teamNameLabel}, {"musicNameLabel", &SettingPopup::musicNameLabel},
             {"webPageLabel", &SettingPopup::webPageLabel},   {"langlistLabel", &SettingPopup::langlistLabel},
             {"teamLabel", &SettingPopup::teamLabel},         {"musicLabel", &SettingPopup::musicLabel},
-            {"webLabel", &SettingPopup::webLabel},
+            {"webLabel", &SettingPopup::webLabel},           {"realityLabel", &SettingPopup::realityLabel},
         };
         for (const auto& [key, field] : labels) link(r, p, key, s.*field);
         link(r, p, "volumeSlider", s.volumeSlider);
         link(r, p, "lngPopupList", s.lngPopupList);
+        link(r, p, "realityList", s.realityList);
     });
     reg<ChangeSelectPopup>("ChangeSelectPopup", [](ChangeSelectPopup& c, const json& p, engine::TemplateRefs& r) {
         link(r, p, "titleLabel", c.titleLabel);

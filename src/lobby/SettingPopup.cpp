@@ -15,6 +15,9 @@
 #include "lobby/Menu.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SoundManager.h"
+#include "play/RealityCheck.h"
+
+#include <algorithm>
 
 std::string SettingPopup::musicTeam = "Brinewick Sound Team";
 std::string SettingPopup::musicTitle = "Brass Lagoon";
@@ -52,6 +55,9 @@ void SettingPopup::awake() {
     if (lngPopupList) lngPopupList->onValueChanged += [this](int) {
         if (!filling_) choiceListItem();
     };
+    if (realityList) realityList->onValueChanged += [this](int) {
+        if (!filling_) choiceReality();
+    };
 }
 
 void SettingPopup::onEnable() {
@@ -82,6 +88,17 @@ void SettingPopup::localizeLang() {
         {&SettingPopup::webPageLabel, "WEB_PAGE"},
     };
     for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
+    setText(realityLabel, Global::localize(RealityCheck::kSettingKey));
+    if (realityList) {
+        const bool wasFilling = filling_;
+        filling_ = true;
+        realityList->options.clear();
+        for (int minutes : RealityCheck::kChoices) realityList->options.push_back(RealityCheck::choiceText(minutes));
+        const auto* at = std::find(RealityCheck::kChoices.begin(), RealityCheck::kChoices.end(),
+                                   RealityCheck::intervalMinutes());
+        realityList->setValue(static_cast<int>(at - RealityCheck::kChoices.begin()), false);
+        filling_ = wasFilling;
+    }
     const std::string visit = Global::localize("WEB_VISIT");
     setText(webLabel, musicPageUrl.empty() ? visit : "[url=" + musicPageUrl + "]" + visit + "[/url]");
 }
@@ -111,6 +128,14 @@ void SettingPopup::choiceListItem() {
     localizeLang();
 }
 
+void SettingPopup::choiceReality() {
+    if (!realityList) return;
+    const int chosen = realityList->value();
+    if (chosen < 0 || chosen >= static_cast<int>(RealityCheck::kChoices.size())) return;
+    RealityCheck::setIntervalMinutes(RealityCheck::kChoices[static_cast<std::size_t>(chosen)]);
+    if (engine::SettingsStore* s = settings()) s->save();
+}
+
 void SettingPopup::clickLogOut() {
     PopupManager::playButtonSound();
     // The stored sign-in goes at the press, so the next launch asks even after CANCEL.
@@ -137,8 +162,9 @@ void SettingPopup::clickClose() {
 void SettingPopup::remap(const engine::CloneMap& map) {
     for (engine::Label** l : {&titleLabel, &volumeLabel, &langLabel, &logoutLabel, &changePwdLabel, &musicProvLabel,
                               &teamNameLabel, &musicNameLabel, &webPageLabel, &langlistLabel, &teamLabel, &musicLabel,
-                              &webLabel})
+                              &webLabel, &realityLabel})
         map.fix(*l);
     map.fix(volumeSlider);
     map.fix(lngPopupList);
+    map.fix(realityList);
 }

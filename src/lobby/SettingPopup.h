@@ -1,7 +1,8 @@
 #pragma once
 // The lobby's settings popup ("SettingPopup"): volume (applied to the playing channels at
 // once and stored), language (switched live and stored), log-out, password change and the
-// lobby music's credit with a link to its page. Main thread only.
+// lobby music's credit with a link to its page, and the reality check's interval. Main
+// thread only.
 
 #include <string>
 #include <vector>
@@ -40,11 +41,15 @@ public:
     engine::Label* webLabel = nullptr;
     engine::Slider* volumeSlider = nullptr;
     engine::DropDown* lngPopupList = nullptr;
+    // The reality check's interval: its caption and the choice list (off, 15, 30, 60 minutes).
+    engine::Label* realityLabel = nullptr;
+    engine::DropDown* realityList = nullptr;
     std::vector<std::string> listItems;
 
     void localizeLang();
     void trigerVolume();
     void choiceListItem();
+    void choiceReality();
     void clickLogOut();
     void gotoTitle();
     void clickChangePwd();

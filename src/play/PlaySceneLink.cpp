@@ -9,6 +9,7 @@
 #include "lobby/ServerNotice.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
+#include "play/RealityCheck.h"
 
 // The wheel, gamble, bonus, event and creature parts are separate play-scene objects; each
 // block below is compiled in when its part is part of the build.
@@ -49,8 +50,19 @@ engine::GameObject* wupPopup() {
 bool PlaySceneLink::gameSceneExists() const { return Game::instance != nullptr; }
 
 void PlaySceneLink::setSpinText(const std::string& text) { game_.setSpinText(text); }
-void PlaySceneLink::setMedalText(const std::string& text) { game_.setMedalText(text); }
-void PlaySceneLink::setGiftText(const std::string& text) { game_.setGiftText(text); }
+void PlaySceneLink::setMedalText(const std::string& text) {
+    observeBalances(UserMenuData::GCoin);
+    game_.setMedalText(text);
+}
+void PlaySceneLink::setGiftText(const std::string& text) {
+    observeBalances(UserMenuData::GCoin);
+    game_.setGiftText(text);
+}
+
+// Every balance an answer reports goes into the session's totals (the reality check's).
+void PlaySceneLink::observeBalances(std::int64_t gcoin) {
+    if (RealityCheck::instance) RealityCheck::instance->totals.observe(UserMenuData::CCoin, gcoin);
+}
 void PlaySceneLink::setScreenView() { game_.setScreenView(); }
 void PlaySceneLink::checkInGameInfo() { game_.checkInGameInfo(); }
 void PlaySceneLink::checkScreenDaynNight(int bg, int day) { game_.checkScreenDaynNight(bg, day); }
@@ -82,6 +94,7 @@ void PlaySceneLink::wheelStart() {
 }
 
 void PlaySceneLink::startGiftAni(std::int64_t gift) {
+    observeBalances(gift);  // the take's total; the counter shows it when the coins land
 #ifdef BW_HAS_WHEEL
     if (WheelPnnel::instance) {
         WheelPnnel::instance->startGiftAni(gift);
@@ -109,6 +122,7 @@ void PlaySceneLink::resultWUP(int cardIdx, int result) {
 }
 
 void PlaySceneLink::takeRunCorutine(std::int64_t gift) {
+    observeBalances(gift);
 #ifdef BW_HAS_WUP
     if (engine::GameObject* popup = wupPopup())
         if (auto* wup = popup->getComponent<WUPPopup>()) wup->takeRunCorutine(gift);

@@ -46,6 +46,7 @@ public:
     void hideWUPPopup();
 
 private:
+    void observeBalances(std::int64_t gcoin);
     Game& game_;
     WheelResult fallbackResult_;  // used while the scene has no wheel panel
 };

@@ -181,8 +181,11 @@ void WheelPnnel::buildReels() {
 
 void WheelPnnel::update() {
     const engine::Time& t = engine().time();
-    if (!nowSpinWheel) requestSpin();
-    else stepReels(t.deltaTime(), t.smoothDeltaTime());
+    if (!nowSpinWheel) {
+        if (!holdCycles) requestSpin();
+    } else {
+        stepReels(t.deltaTime(), t.smoothDeltaTime());
+    }
 }
 
 void WheelPnnel::requestSpin() {

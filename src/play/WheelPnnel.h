@@ -57,6 +57,8 @@ public:
     int richItem = -1;
     bool autoPlay = false;
     bool nowSpinWheel = false;
+    // While set, no new cycle is requested (the one under way finishes).
+    bool holdCycles = false;
     WheelResult wheelResult;
     // Presentation data kept beside the result: the score-list record found per row
     // (0 lower, 1 centre, 2 upper; slLine -1 = none) and the cell animators started.

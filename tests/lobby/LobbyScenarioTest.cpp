@@ -37,6 +37,8 @@
 #include "lobby/PopupComponents.h"
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
+#include "play/RealityCheck.h"
+#include "engine/ui/DropDown.h"
 #include "lobby/SoundManager.h"
 #include "net/SocketGameClient.h"
 #include "storage/PlayerStore.h"
@@ -319,6 +321,27 @@ TEST_F(Lobby, VolumeAndLanguageApplyLive) {
     EXPECT_EQ(setting->langlistLabel->text, "日本語");
     Global::gLang = 1;
     Global::localizeData = {};
+}
+
+// The reality check's interval through taps on the settings' list: 60 minutes until chosen,
+// the choice stored at once.
+TEST_F(Lobby, RealityCheckIntervalIsChosenInTheSettings) {
+    enterLobby();
+    UiDriver ui(*eng);
+    engine::GameObject* popup = PopupManager::instance()->showPopup("SettingPopup");
+    auto* setting = popup->getComponent<SettingPopup>();
+    ASSERT_TRUE(setting && setting->realityList && setting->realityLabel);
+    frames(1);
+    EXPECT_EQ(setting->realityList->captionLabel->text, RealityCheck::choiceText(60));
+    ASSERT_TRUE(ui.tap(setting->realityList->gameObject()));
+    frames(1);
+    engine::GameObject* row = setting->realityList->gameObject().findDeep("Item1");
+    ASSERT_NE(row, nullptr) << "the list did not open";
+    ASSERT_TRUE(ui.tap(*row));
+    frames(1);
+    EXPECT_EQ(platform->settings().getInt(RealityCheck::kSettingKey, -1), 15);
+    EXPECT_EQ(RealityCheck::intervalMinutes(), 15);
+    EXPECT_EQ(setting->realityList->captionLabel->text, RealityCheck::choiceText(15));
 }
 
 TEST_F(Lobby, GiftConversionThroughThePopup) {

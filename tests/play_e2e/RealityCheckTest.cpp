@@ -1,0 +1,113 @@
+// The reality check against the reference server: at the chosen interval play pauses (auto
+// play off, the wheel's cycle finished and no other started) and the dialog's figures are the
+// session's own totals, which match what the server stored.
+#include <gtest/gtest.h>
+
+#include "core/Global.h"
+#include "core/UserMenuData.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Label.h"
+#include "net/SocketGameClient.h"
+#include "play/DropperManager.h"
+#include "play/RealityCheck.h"
+#include "play/WheelPnnel.h"
+#include "play_e2e/PlayClient.h"
+
+namespace {
+
+using play_e2e::PlayClient;
+
+std::string boxText(PlayClient& c) {
+    engine::GameObject* box = c.shownPopup("MessageBox");
+    engine::GameObject* text = box ? box->find("box/mssText") : nullptr;
+    auto* label = text ? text->getComponent<engine::Label>() : nullptr;
+    return label ? label->text : "";
+}
+
+TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
+    play_e2e::Options o;
+    o.spin = 400'000;
+    o.gift = 1'000;
+    o.maxSpeed = 150;
+    o.holdForPings = true;
+    o.dt = 1.0 / 20.0;
+    PlayClient c(o);
+    engine::Platform::of(c.eng())->settings().setInt(RealityCheck::kSettingKey, 15);
+    ASSERT_TRUE(c.enter());
+    DropperManager* dropper = DropperManager::instance;
+    WheelPnnel* wheel = WheelPnnel::instance;
+    RealityCheck* check = RealityCheck::instance;
+    ASSERT_TRUE(dropper && wheel && check);
+    const std::int64_t medals0 = UserMenuData::CCoin, gift0 = UserMenuData::GCoin;
+    dropper->startAutoPlay();
+    wheel->startAutoPlay();
+
+    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60)) << "no dialog";
+    EXPECT_GE(check->playedSeconds(), 15 * 60.0);
+    EXPECT_LT(check->playedSeconds(), 16 * 60.0) << "the cycle under way ends well within a minute";
+    EXPECT_FALSE(dropper->autoPlay);
+    EXPECT_FALSE(wheel->autoPlay);
+    EXPECT_FALSE(wheel->nowSpinWheel);
+
+    // The figures shown are the totals of the answers: every medal the server took, every
+    // G-Coin it paid.
+    const SessionTotals shown = check->totals;
+    EXPECT_GT(shown.medalsDropped, 0);
+    EXPECT_EQ(shown.medalsDropped - shown.medalsWon, medals0 - UserMenuData::CCoin);
+    EXPECT_EQ(shown.gcoinWon - shown.gcoinSpent, UserMenuData::GCoin - gift0);
+    const std::string text = boxText(c);
+    for (std::int64_t figure : {shown.medalsDropped, shown.medalsWon, shown.gcoinWon})
+        EXPECT_NE(text.find(Global::formatN0(figure)), std::string::npos) << figure << " missing from:\n" << text;
+    const std::string net = (shown.net() > 0 ? "+" : shown.net() < 0 ? "-" : "") +
+                            Global::formatN0(shown.net() < 0 ? -shown.net() : shown.net());
+    EXPECT_NE(text.find(net), std::string::npos) << "net " << net << " missing from:\n" << text;
+
+    // Paused: the medals still falling land and pay; no spin is asked for.
+    const std::int64_t spins = UserMenuData::spinCount;
+    c.runSeconds(20);
+    EXPECT_FALSE(SocketGameClient::sendWaitTime);
+    EXPECT_FALSE(wheel->nowSpinWheel);
+    EXPECT_GE(UserMenuData::spinCount, spins);
+    auto stored = c.stored();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(check->totals.medalsDropped - check->totals.medalsWon, medals0 - stored->medal);
+    EXPECT_EQ(check->totals.gcoinWon - check->totals.gcoinSpent, stored->gift - gift0);
+
+    // "Keep playing": the wheel plays on (auto play stays off); the next check is an
+    // interval later, and "Back to lobby" leaves the room.
+    engine::GameObject* keep = c.shownPopup("MessageBox")->find("box/ok1Btn");
+    ASSERT_NE(keep, nullptr);
+    c.tap(*keep);
+    c.frame();
+    EXPECT_EQ(c.shownPopup("MessageBox"), nullptr);
+    EXPECT_TRUE(c.runUntil([&] { return wheel->nowSpinWheel; }, 30)) << "the wheel did not play on";
+    EXPECT_FALSE(wheel->autoPlay);
+    EXPECT_FALSE(dropper->autoPlay);
+    // The player takes the win of that cycle if it had one, and turns auto play back on.
+    c.runUntil([&] { return !wheel->nowSpinWheel || c.shownPopup("W_UPChoiceMssBox"); }, 60);
+    if (engine::GameObject* choice = c.shownPopup("W_UPChoiceMssBox")) {
+        c.tap(*choice->find("box/cancelBtn"));
+        c.runUntil([&] { return !wheel->nowSpinWheel; }, 60);
+    }
+    wheel->startAutoPlay();
+    dropper->startAutoPlay();
+    const double resumed = check->playedSeconds();
+    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60))
+        << "played " << check->playedSeconds() << " pausing " << check->pausing() << " spinning "
+        << wheel->nowSpinWheel << " asked " << SocketGameClient::sendWaitTime << " choice "
+        << (c.shownPopup("W_UPChoiceMssBox") != nullptr) << " gamble " << (c.shownPopup("WUPPopup") != nullptr)
+        << " auto " << wheel->autoPlay << " spins " << UserMenuData::spinCount;
+    EXPECT_GE(check->playedSeconds(), resumed + 15 * 60.0 - 25);
+    engine::GameObject* lobby = c.shownPopup("MessageBox")->find("box/cancelBtn");
+    ASSERT_NE(lobby, nullptr);
+    c.tap(*lobby);
+    EXPECT_TRUE(c.runUntil([&] { return c.eng().scenes().activeScene().name() == "Menu"; }, 10));
+    EXPECT_EQ(c.quits, 0);
+}
+
+}  // namespace
