@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         server::GameRules rules(tables, config.rtp);
-        auto report = server::simulate(rules, parsed.simSpins, parsed.simRoom, config.seed ? config.seed : 1);
-        std::cout << "room " << parsed.simRoom << ", target return " << config.rtp << "\n"
+        const server::GamblePolicy policy = server::GamblePolicy::parse(parsed.simPolicy).value_or(server::GamblePolicy{});
+        auto report = server::simulate(rules, parsed.simSpins, parsed.simRoom, config.seed ? config.seed : 1, policy);
+        std::cout << "room " << parsed.simRoom << ", policy " << policy.name() << ", target return " << config.rtp << "\n"
                   << "tables: uniform-stop spin return " << rules.naturalSpinReturn() << ", spin return needed "
                   << rules.spinReturnTarget() << ", belt gift " << rules.dropGiftReturn() << " and spin credits "
                   << rules.dropSpinRate() << " per medal\n"

@@ -1,4 +1,5 @@
 #include "config/ServerConfig.h"
+#include "sim/Simulator.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +65,7 @@ bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::str
 }  // namespace
 
 std::string usageText() {
-    return "usage: brinewick-server [simulate --spins N --room R | giveaway draw --index I] [options]\n"
+    return "usage: brinewick-server [simulate --spins N --room R --policy take|gamble:K | giveaway draw --index I] [options]\n"
            "  --config FILE         JSON settings file (flags override it)\n"
            "  --http-host HOST      web listener address (default 127.0.0.1)\n"
            "  --http-port PORT      web listener port (default 9090)\n"
@@ -188,6 +189,10 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
                 if (!next(v)) return fail("--room needs a value");
                 result.simRoom = std::stoi(v);
                 if (result.simRoom < 0 || result.simRoom > 3) return fail("--room must be 0..3");
+            } else if (a == "--policy" && result.command == "simulate") {
+                if (!next(v)) return fail("--policy needs a value");
+                if (!GamblePolicy::parse(v)) return fail("--policy must be take or gamble:K with K 1..5");
+                result.simPolicy = v;
             } else {
                 return fail("unknown option: " + a);
             }

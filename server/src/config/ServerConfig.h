@@ -91,6 +91,7 @@ struct ParseResult {
     int giveawayIndex = -1;
     long long simSpins = 1000000;
     int simRoom = 0;
+    std::string simPolicy = "take";  // "take" or "gamble:K"
 };
 
 ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& out);

@@ -101,12 +101,14 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         }
         case WUP: {
             if (r.bigOrSmall != 1 && r.bigOrSmall != 2) return true;
-            GameRules::Card card = rules_.drawWup(r.bigOrSmall, rng);
-            auto out = store_.doubleUp(player, card.right, card.card);
+            auto out = store_.doubleUp(player, [&](int rightSoFar) {
+                GameRules::Card card = rules_.drawWup(r.bigOrSmall, rightSoFar, rng);
+                return std::make_pair(card.right, card.card);
+            });
             if (!out.valid) return true;  // nothing to gamble
             WUPResultAnswer a;
-            a.cardIdx = static_cast<std::uint8_t>(card.card);
-            a.result = card.right ? 1 : 0;
+            a.cardIdx = static_cast<std::uint8_t>(out.card);
+            a.result = out.right ? 1 : 0;
             return reply(conn, a);
         }
         case TAKE: {

@@ -244,11 +244,23 @@ GameRules::Spin GameRules::drawSpin(int room, Rng& rng) const {
     return s;
 }
 
-GameRules::Card GameRules::drawWup(int call, Rng& rng) const {
-    int card = std::uniform_int_distribution<int>(1, 12)(rng);
-    if (card >= 7) ++card;  // 7 is never dealt: six small and six big cards
-    bool big = card >= 8;
-    return Card{card, (call == 1 && big) || (call == 2 && !big)};
+double GameRules::wupRightChance(int rightSoFar) {
+    if (rightSoFar < kWupCalls - 1) return 0.5;
+    return double(1 << (kWupCalls - 1)) / double(kWupJackpot);  // 16 / 50
+}
+
+GameRules::Card GameRules::drawWup(int call, int rightSoFar, Rng& rng) const {
+    if (rightSoFar < kWupCalls - 1) {
+        int card = std::uniform_int_distribution<int>(1, 12)(rng);
+        if (card >= 7) ++card;  // 7 is never dealt: six small and six big cards
+        bool big = card >= 8;
+        return Card{card, (call == 1 && big) || (call == 2 && !big)};
+    }
+    // The jackpot call: right or wrong is drawn first, then a card of the matching half.
+    const bool right = uniform01(rng) < wupRightChance(rightSoFar);
+    const bool big = (call == 1) == right;
+    const int face = std::uniform_int_distribution<int>(1, 6)(rng);
+    return Card{big ? face + 7 : face, right};
 }
 
 std::pair<int, int> GameRules::drawRichCard(Rng& rng) const {

@@ -49,8 +49,15 @@ public:
         int card = 0;
         bool right = false;
     };
-    // call: 1 big, 2 small. Cards 1..13 without 7: 1..6 are small, 8..13 big (a fair call).
-    Card drawWup(int call, Rng& rng) const;
+    // call: 1 big, 2 small; `rightSoFar`: right calls already made in this gamble (0..4).
+    // Cards 1..13 without 7: 1..6 are small, 8..13 big. The first four calls are fair (a
+    // doubling keeps the value); the fifth turns 16x the stake into 50x and is right with
+    // chance 16/50, so every way to play the gamble is worth exactly the win put into it
+    // and the machine returns its setting whatever the player does.
+    Card drawWup(int call, int rightSoFar, Rng& rng) const;
+    static double wupRightChance(int rightSoFar);
+    static constexpr int kWupCalls = 5;
+    static constexpr std::int64_t kWupJackpot = 50;
     // Collection card: type 0..3, number 1..13.
     std::pair<int, int> drawRichCard(Rng& rng) const;
     // Now and then a scene change with a preview creature; nullopt most of the time.

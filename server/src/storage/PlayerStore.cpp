@@ -528,12 +528,16 @@ std::int64_t PlayerStore::take(std::int64_t id) {
     });
 }
 
-PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id, bool right, int card) {
+PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id,
+                                              const std::function<std::pair<bool, int>(int rightSoFar)>& deal) {
     return writes_->run([&](Database& db) {
         Pending p = readPending(db, id);
         WupOutcome out;
         if (p.win <= 0) return out;
         out.valid = true;
+        const auto [right, card] = deal(p.wupCount);
+        out.right = right;
+        out.card = card;
         std::int64_t base = p.wupCount == 0 ? p.win : p.wupBase;
         // The card history shown when the gamble opens: newest first, five cards.
         Statement& w = db.prepare("SELECT wup FROM players WHERE id=?");

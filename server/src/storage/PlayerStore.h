@@ -5,6 +5,7 @@
 // double an update, and no answer reports a change that is not stored.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -173,10 +174,14 @@ public:
     struct WupOutcome {
         bool valid = false;   // there was a win to gamble
         bool taken = false;   // the fifth right call settled the win
+        bool right = false;   // the call was right
+        int card = 0;         // the card dealt
         std::int64_t win = 0;
         std::int64_t gift = 0;
     };
-    WupOutcome doubleUp(std::int64_t id, bool right, int card);
+    // `deal(rightSoFar)` answers (right, card) for the call, given the right calls already
+    // made; it runs inside the operation, so concurrent calls each see the state they change.
+    WupOutcome doubleUp(std::int64_t id, const std::function<std::pair<bool, int>(int rightSoFar)>& deal);
     // Consumes the rich flag and records a collection card; false without a flag.
     bool richCard(std::int64_t id, int type, int number);
     int collectionCount(std::int64_t id);
