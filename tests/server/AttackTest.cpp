@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ServerHarness.h"
+#include "game/GameServer.h"
 #include "storage/PlayerStore.h"
 #include "web/WebApi.h"
 
@@ -271,6 +272,43 @@ TEST(Numbers, OutOfRangeIntegersAreRefusedNotWrapped) {
     EXPECT_EQ(code(h.post("GetUserInfo.php", {{"uid", "99999999999999999999"}, {"loginkey", "K"}})), "E1");
     EXPECT_EQ(code(h.post("GiftToCredit.php", {{"uniqid", "9999999999999999999"}, {"loginkey", "K"}, {"ccoin", "1"}})),
               "ES");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameLinkFlood, CapsPerAddressReapsSilentConnectionsAndAPlayerStillPlays) {
+    auto cfg = testing_server::testConfig("");
+    testing_server::TempDir dir;
+    cfg.dataDir = dir.path.string();
+    cfg.catalogueDir = cfg.dataDir + "/catalogue";
+    cfg.maxGameConnectionsPerAddress = 20;
+    cfg.signInTimeoutMs = 400;
+    Harness h(cfg);
+    const auto& ep = h.srv().gameEndpoints();
+    // A flood from one address: past the cap its connections are closed at once.
+    std::vector<std::unique_ptr<GameClient>> flood;
+    for (int i = 0; i < 60; ++i) flood.push_back(std::make_unique<GameClient>(ep[0].host, ep[0].port, "127.0.0.5"));
+    int refused = 0;
+    for (int i = 20; i < 60; ++i) refused += flood[static_cast<std::size_t>(i)]->waitClosed(2000);
+    EXPECT_EQ(refused, 40);
+    EXPECT_LE(h.srv().game().connectionCount(), 20u);
+    // Meanwhile a player from another address signs in and plays, and the web answers.
+    auto [id, key] = h.signUp("rita");
+    GameClient player(ep[0].host, ep[0].port);
+    player.getUserData(id, 0);
+    ASSERT_TRUE(player.waitFor(GameMessages::GET_USERDATA));
+    player.keyed(GameMessages::MEDAL_DROP_START, key);
+    EXPECT_TRUE(player.waitFor(GameMessages::MEDAL_DROP_START));
+    EXPECT_EQ(code(h.post("GetSmsGiftCnt.php", {{"uniqid", std::to_string(id)}, {"loginkey", key}})), "S0");
+    // Connections that never ask for a player are closed after the sign-in time-out; the
+    // signed-in player's stays.
+    int reaped = 0;
+    for (int i = 0; i < 20; ++i) reaped += flood[static_cast<std::size_t>(i)]->waitClosed(3000);
+    EXPECT_EQ(reaped, 20);
+    player.keyed(GameMessages::MEDAL_DROP_FINISH, key);
+    EXPECT_TRUE(player.waitFor(GameMessages::MEDAL_DROP_FINISH));
 }
 
 }  // namespace

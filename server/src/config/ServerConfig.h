@@ -44,6 +44,12 @@ struct ServerConfig {
     int passwordIterations = 120000;
     int pingIntervalMs = 2000;
     int idleTimeoutMs = 30000;
+    // A game connection that has not asked for its player's data by then is closed.
+    int signInTimeoutMs = 10000;
+    // Game connections per client address, and in all (the latter is also held below the
+    // process's descriptor limit, read at start, leaving room for the web and the database).
+    int maxGameConnectionsPerAddress = 64;
+    int maxGameConnections = 4096;
     std::int64_t freeCharge = 3000;     // "freecharge": medals per free charge
     std::int64_t freeAdCharge = 2000;   // "freeads": medals per rewarded advert
     std::int64_t newPlayerMedals = 10000;

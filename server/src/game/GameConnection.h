@@ -36,6 +36,7 @@ public:
     std::atomic<std::int64_t> player{0};
     std::atomic<int> room{0};
     std::atomic<std::int64_t> lastHeardMs{0};
+    std::int64_t openedMs = 0;  // set once before the connection is shared
 
 private:
     int fd_;

@@ -5,9 +5,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,6 +38,13 @@ bool GameServer::start(std::string& error) {
         error = std::string("settling interrupted cycles failed: ") + e.what();
         return false;
     }
+    // Each connection holds a descriptor (and a thread): stay well below the process's limit
+    // so the web listener and the database always find one.
+    rlimit files{};
+    std::size_t fromLimit = static_cast<std::size_t>(config_.maxGameConnections);
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        fromLimit = files.rlim_cur > 256 ? static_cast<std::size_t>(files.rlim_cur - 256) / 2 : 16;
+    connectionCap_ = std::min(static_cast<std::size_t>(std::max(1, config_.maxGameConnections)), fromLimit);
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK);
     running_ = true;
     for (const HostPort& hp : config_.gameHosts) {
@@ -104,7 +113,15 @@ void GameServer::acceptLoop(int listenFd) {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
         int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Out of descriptors: the pending connection stays queued and poll() would wake
+            // at once again; wait a little instead of spinning.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                pollfd wake{wakeFd_, POLLIN, 0};
+                ::poll(&wake, 1, 100);
+            }
+            continue;
+        }
         timeval tv{3, 0};  // a client that stops reading cannot stall the senders
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         int one = 1;
@@ -114,8 +131,16 @@ void GameServer::acceptLoop(int listenFd) {
         auto conn = std::make_shared<GameConnection>(fd, ip, std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port)),
                                                      nextId_++);
         conn->lastHeardMs = nowMs();
+        conn->openedMs = conn->lastHeardMs.load();
         std::lock_guard<std::mutex> lock(mutex_);
         if (!running_) break;
+        int& fromThere = perAddress_[ip];
+        if (connections_.size() >= connectionCap_ || fromThere >= config_.maxGameConnectionsPerAddress) {
+            if (fromThere == 0) perAddress_.erase(ip);
+            BW_LOG_WARN("game connection ", conn->peer(), ": too many connections (", connections_.size(), " open): refused");
+            continue;  // the connection closes with its object
+        }
+        ++fromThere;
         connections_[conn->id()] = conn;
         workers_[conn->id()] = std::thread([this, conn] { serve(conn); });
     }
@@ -152,7 +177,11 @@ void GameServer::pingLoop() {
             for (auto& [id, c] : connections_) all.push_back(c);
         }
         for (auto& c : all) {
-            if (now - c->lastHeardMs.load() > config_.idleTimeoutMs) {
+            if (c->player.load() == 0 && now - c->openedMs > config_.signInTimeoutMs) {
+                BW_LOG_INFO("game connection ", c->peer(), " never asked for its player within ", config_.signInTimeoutMs,
+                            " ms: closed");
+                c->close();
+            } else if (now - c->lastHeardMs.load() > config_.idleTimeoutMs) {
                 BW_LOG_INFO("game connection ", c->peer(), " silent for ", config_.idleTimeoutMs / 1000, " s: closed");
                 c->close();
             }
@@ -219,6 +248,7 @@ void GameServer::serve(std::shared_ptr<GameConnection> conn) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     connections_.erase(conn->id());
+    if (auto it = perAddress_.find(conn->address()); it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
     finished_.push_back(conn->id());
 }
 

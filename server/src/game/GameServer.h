@@ -73,6 +73,9 @@ private:
     std::vector<std::uint64_t> finished_;  // workers whose thread has ended, joined by the pinger
     void reapFinished();
     std::atomic<std::uint64_t> nextId_{1};
+    // Connections open per client address, and the cap on all of them (see ServerConfig).
+    std::map<std::string, int> perAddress_;
+    std::size_t connectionCap_ = 0;
     std::chrono::steady_clock::time_point started_;
 };
 
