@@ -1,5 +1,5 @@
 // Cost of the game link's own work beside the raw libbz2 call on the same bytes.
-//   Request/<name>/ours : build + compress + client frame (what SendMessage does before send)
+//   Request/<name>/ours : build + compress into a client frame (what SendMessage does before send)
 //   Request/<name>/bz2  : BZ2_bzBuffToBuffCompress of the same message, block size 3
 //   Answer/<name>/ours  : cut a server frame + copy to the 4096-byte queue buffer +
 //                         decompress + decode (what the receive thread and getRecvData do)
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "core/WheelResult.h"
@@ -101,10 +102,10 @@ std::vector<AnswerCase> answers() {
 void requestOurs(benchmark::State& state, Named req) {
     MessageBuffer msg;
     std::vector<std::uint8_t> frame;
+    BZip2Scratch scratch;
     for (auto _ : state) {
         req.build(msg);
-        const auto compressed = Global::Compress(msg.bytes());
-        frameClient(compressed, frame);
+        compressFrame(msg.bytes(), FrameKind::Client, frame, &scratch);
         benchmark::DoNotOptimize(frame.data());
     }
 }
@@ -128,13 +129,14 @@ void answerOurs(benchmark::State& state, AnswerCase ans) {
     FrameCutter cutter(FrameCutter::Kind::ServerFrames);
     RecvQueue queue;
     std::vector<std::uint8_t> message;
+    BZip2Scratch scratch;
     for (auto _ : state) {
         cutter.append(frame);
         Bytes payload;
         cutter.pop(payload);
         queue.push(payload);
         auto entry = queue.pop();
-        decompressInto(Bytes(entry->recvData.data(), entry->length), message);
+        decompressInto(Bytes(entry->recvData.data(), entry->length), message, NetConfig::NET_RECVBUFFERSIZE, &scratch);
         queue.recycle(std::move(entry));
         if (!ans.decode(message)) state.SkipWithError("decode failed");
     }
@@ -162,8 +164,8 @@ public:
         // The fastest repetition of each benchmark: the least disturbed by other load.
         for (const Run& r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
-            auto [it, fresh] = times.emplace(r.run_name.str(), r.GetAdjustedRealTime());
-            if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
+            auto [it, fresh] = times.emplace(r.run_name.str(), r.GetAdjustedCPUTime());
+            if (!fresh) it->second = std::min(it->second, r.GetAdjustedCPUTime());
         }
     }
     void printSummary() const {

@@ -7,9 +7,14 @@
 //   render   engine frame drawing through SDL (a hidden window: with SDL_VIDEODRIVER=offscreen
 //            the accelerated renderer through EGL when there is one; a memory surface otherwise)
 //
-//   bench_play_frame [--mode update|render|both] [--frames N] [--warmup N]
+//   bench_play_frame [--mode update|render|both] [--frames N] [--warmup N] [--load K]
 //
-// Instructions per frame, repeatable: only measuredFrame() is counted, total / N frames.
+// --load K multiplies the scene's crowd: K x 4 medals, K x 15 fish (beyond the manager's
+// fifteen the bench adds its own from the same templates), and a bubble emitter of K x 40
+// particles a second (two seconds each). The normal load is K = 1 (no emitter added).
+//
+// Instructions per frame, repeatable: only measuredFrame() (the N timed frames, not the
+// warm-up) is counted, total / N.
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='measuredFrame*'
 //       --callgrind-out-file=play.cg bench_play_frame --mode update --frames 300
 //   callgrind_annotate play.cg | head -40
@@ -28,20 +33,27 @@
 #include <vector>
 
 #include "core/Global.h"
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/time/Random.h"
 #include "engine/ui/UiSystem.h"
 #include "play/DropperManager.h"
+#include "play/Fish.h"
 #include "play/FishManager.h"
 #include "play/Game.h"
 #include "play/WheelPnnel.h"
 #include "play/YesiManager.h"
 #include "play_e2e/PlayClient.h"
 
-// Kept out of line and outside any namespace so callgrind can toggle on it by name.
+// Kept out of line and outside any namespace so callgrind can toggle on it by name; warm-up
+// frames run through warmupFrame, so the count covers the timed frames only.
 __attribute__((noinline)) void measuredFrame(engine::Engine& engine, double dt) { engine.runFrame(dt); }
+__attribute__((noinline)) void warmupFrame(engine::Engine& engine, double dt) { engine.runFrame(dt); }
 
 namespace {
 
@@ -50,6 +62,7 @@ using WS = Global::WHEEL_STATUS;
 
 constexpr double kDt = 1.0 / 60.0;
 constexpr int kMedals = 4;
+constexpr int kParticlesPerSecond = 40;
 // The girl crossing the scene: the larger creatures chase the fish away while they run.
 constexpr int kCreature = 8;
 constexpr float kHoldSpin = 1000.f;
@@ -58,6 +71,7 @@ struct Args {
     std::string mode = "both";
     int frames = 0;  // 0: 3000 for update, 600 for render
     int warmup = 120;
+    int load = 1;
 };
 
 struct SceneCounts {
@@ -75,10 +89,24 @@ SceneCounts counts() {
     return c;
 }
 
+// One more fish beside the manager's own, made as the manager makes them.
+void addExtraFish(FishManager& fm, engine::Random& random) {
+    const int idx = random.range(0, FishManager::kTemplates - 1);
+    if (idx >= static_cast<int>(fm.fishObjFaps.size()) || !fm.fishObjFaps[idx]) return;
+    engine::GameObject& obj = engine::GameObject::instantiate(*fm.fishObjFaps[idx], fm.gameObject());
+    obj.transform().setLocalScale(FishManager::kFishScale);
+    Fish* fish = obj.getComponent<Fish>();
+    if (!fish) fish = &obj.addComponent<Fish>();
+    fish->sortoderIdx = FishManager::kSlots;  // no manager slot: freeing it is a no-op
+    fish->setTint(FishManager::fishTint());
+    obj.setActive(true);
+}
+
 // Tops the scene back up between frames: reels held at full speed, medals refilled (the
 // server ignores the landing reports of drops it never granted), a new creature once the
-// last one has gone. Fish refill themselves up to fifteen.
-void keepBusy() {
+// last one has gone. Fish refill themselves up to fifteen; above that (load > 1) the bench
+// adds one a frame up to its count.
+void keepBusy(int load, engine::Random& random) {
     if (WheelPnnel* wheel = WheelPnnel::instance) {
         if (!wheel->nowSpinWheel) wheel->wheelStart();
         for (Wheel& w : wheel->wheelDb)
@@ -86,12 +114,37 @@ void keepBusy() {
     }
     if (DropperManager* d = DropperManager::instance) {
         static int belt = 0;
-        while (static_cast<int>(d->gameObject().childCount()) < kMedals) {
+        while (static_cast<int>(d->gameObject().childCount()) < kMedals * load) {
             d->coinDropStart(belt, 100);
             belt = (belt + 1) % 6;
         }
     }
     if (YesiManager* y = YesiManager::instance; y && !y->isRunning() && y->yesiTypeList.empty()) y->startYesi(kCreature);
+    if (FishManager* fm = FishManager::instance; fm && load > 1 && fm->fishCount() >= FishManager::kSlots &&
+                                                 fm->fishCount() < FishManager::kSlots * load)
+        addExtraFish(*fm, random);
+}
+
+// The bubble emitter of loads above the normal one, under the scene's first root.
+void addParticles(engine::Engine& engine, int load) {
+    if (load <= 1) return;
+    auto& roots = engine.scenes().activeScene().roots();
+    if (roots.empty()) return;
+    engine::GameObject& obj = roots.front()->createChild("BenchBubbles");
+    auto& e = obj.addComponent<engine::ParticleEmitter>();
+    e.rate = static_cast<float>(kParticlesPerSecond * load);
+    e.lifetimeMin = e.lifetimeMax = 2;
+    e.maxParticles = static_cast<std::size_t>(kParticlesPerSecond * load * 3);
+    e.velocityMin = {-0.05f, 0.2f, 0};
+    e.velocityMax = {0.05f, 0.4f, 0};
+    e.play();
+}
+
+std::size_t particleCount(engine::Engine& engine) {
+    std::size_t n = 0;
+    for (auto& r : engine.scenes().activeScene().roots())
+        for (auto* e : r->getComponentsInChildren<engine::ParticleEmitter>()) n += e->particles().size();
+    return n;
 }
 
 double wallSeconds() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
@@ -113,14 +166,14 @@ Figures summarise(std::vector<double> ms) {
 }
 
 // Runs `n` frames with the scene kept busy; returns each frame's time in ms.
-std::vector<double> runFrames(play_e2e::PlayClient& c, int n) {
+std::vector<double> runFrames(play_e2e::PlayClient& c, int n, int load, bool warmup = false) {
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(n));
     const double minWall = kDt / play_e2e::PlayClient::kMaxSpeed;
     for (int i = 0; i < n; ++i) {
-        keepBusy();
+        keepBusy(load, c.eng().random());
         const double start = wallSeconds();
-        measuredFrame(c.eng(), kDt);
+        (warmup ? warmupFrame : measuredFrame)(c.eng(), kDt);
         const double end = wallSeconds();
         ms.push_back((end - start) * 1e3);
         while (wallSeconds() < start + minWall) std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -147,7 +200,7 @@ std::unique_ptr<engine::RenderBackend> sdlBackend(std::string& name) {
 }
 
 // One phase: a fresh client, into the room, busy, warmed up, then `frames` timed frames.
-bool phase(const char* label, bool draw, int frames, int warmup, double goalMs) {
+bool phase(const char* label, bool draw, int frames, int warmup, int load, double goalMs) {
     play_e2e::Options o;
     o.dt = kDt;
     std::string renderer = "null";
@@ -162,15 +215,19 @@ bool phase(const char* label, bool draw, int frames, int warmup, double goalMs) 
     if (draw && renderer == "null") return false;
     // The fish templates load one after another and a fish joins every 1.5 s.
     c.runUntil([] { return FishManager::instance && FishManager::instance->fishCount() >= FishManager::kSlots; }, 40);
-    runFrames(c, warmup);
+    addParticles(c.eng(), load);
+    // Long enough for the extra fish (one a frame) to fill up as well.
+    runFrames(c, warmup + FishManager::kSlots * (load - 1), load, true);
     const SceneCounts sc = counts();
-    const std::vector<double> ms = runFrames(c, frames);
+    const std::size_t particles = particleCount(c.eng());
+    const std::vector<double> ms = runFrames(c, frames, load);
     const Figures f = summarise(ms);
     const SceneCounts ec = counts();
     std::printf("%-8s renderer %s\n", label, renderer.c_str());
-    std::printf("%-8s scene: %d fish, %d medals, %d/4 reels at full spin, creature %s (after: %d fish, %d medals, %d reels, %s)\n",
-                label, sc.fish, sc.medals, sc.reelsSpinning, sc.creature ? "running" : "none", ec.fish, ec.medals,
-                ec.reelsSpinning, ec.creature ? "running" : "none");
+    std::printf("%-8s scene: load %dx, %d fish, %d medals, %zu particles, %d/4 reels at full spin, creature %s "
+                "(after: %d fish, %d medals, %d reels, %s)\n",
+                label, load, sc.fish, sc.medals, particles, sc.reelsSpinning, sc.creature ? "running" : "none", ec.fish,
+                ec.medals, ec.reelsSpinning, ec.creature ? "running" : "none");
     std::printf("%-8s %d frames: median %.3f ms, p99 %.3f ms, mean %.3f ms, max %.3f ms (goal < %.1f ms)\n", label,
                 frames, f.median, f.p99, f.mean, f.max, goalMs);
     // The slowest frames by index, to tell a one-off (a first texture, a loaded asset) from a trend.
@@ -196,12 +253,15 @@ bool parse(int argc, char** argv, Args& a) {
             a.frames = std::atoi(v);
         } else if (k == "--warmup" && v) {
             a.warmup = std::atoi(v);
+        } else if (k == "--load" && v) {
+            a.load = std::atoi(v);
         } else {
             return false;
         }
         ++i;
     }
-    return (a.mode == "update" || a.mode == "render" || a.mode == "both") && a.frames >= 0 && a.warmup >= 0;
+    return (a.mode == "update" || a.mode == "render" || a.mode == "both") && a.frames >= 0 && a.warmup >= 0 &&
+           a.load >= 1 && a.load <= 64;
 }
 
 }  // namespace
@@ -209,14 +269,14 @@ bool parse(int argc, char** argv, Args& a) {
 int main(int argc, char** argv) {
     Args a;
     if (!parse(argc, argv, a)) {
-        std::fprintf(stderr, "usage: bench_play_frame [--mode update|render|both] [--frames N] [--warmup N]\n");
+        std::fprintf(stderr, "usage: bench_play_frame [--mode update|render|both] [--frames N] [--warmup N] [--load K]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("BRINEWICK_LOG", "off", 0);
     bool ok = true;
-    if (a.mode != "render") ok = phase("update", false, a.frames ? a.frames : 3000, a.warmup, 0.5) && ok;
-    if (a.mode != "update") ok = phase("render", true, a.frames ? a.frames : 600, a.warmup, 16.7) && ok;
+    if (a.mode != "render") ok = phase("update", false, a.frames ? a.frames : 3000, a.warmup, a.load, 0.5) && ok;
+    if (a.mode != "update") ok = phase("render", true, a.frames ? a.frames : 600, a.warmup, a.load, 16.7) && ok;
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/BZip2Error.h"
+#include "core/BZip2Scratch.h"
 #include "core/Global.h"
 #include "core/WheelResult.h"
 
@@ -320,8 +321,9 @@ void fillWheelResult(const WheelSpinAnswer& a, WheelResult& out) {
 
 // ---- Payloads --------------------------------------------------------------------------
 
-void decompressInto(Bytes compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput) {
+void decompressInto(Bytes compressed, std::vector<std::uint8_t>& out, std::size_t maxOutput, BZip2Scratch* scratch) {
     bz_stream strm{};
+    if (scratch) scratch->bind(strm);
     if (const int rc = BZ2_bzDecompressInit(&strm, 0, 0); rc != BZ_OK) throw BZip2Error("Decompress init failed", rc);
     // Messages are small: start with the whole capacity already held, grow only if needed.
     out.resize(std::min(maxOutput, std::max<std::size_t>(out.capacity(), 256)));
@@ -349,6 +351,30 @@ void decompressInto(Bytes compressed, std::vector<std::uint8_t>& out, std::size_
     }
     BZ2_bzDecompressEnd(&strm);
     out.resize(produced);
+}
+
+void compressFrame(Bytes message, FrameKind kind, std::vector<std::uint8_t>& out, BZip2Scratch* scratch) {
+    if (message.size() > (1u << 30)) throw BZip2Error("Compress: input too large", 0);
+    const std::size_t header = kind == FrameKind::Client ? NetConfig::CLIENT_FRAME_HEADER : NetConfig::SERVER_FRAME_HEADER;
+    // Worst case of bzip2: input + 1% + 600 bytes.
+    const std::size_t bound = message.size() + message.size() / 100 + 601;
+    out.resize(header + bound);
+    bz_stream strm{};
+    if (scratch) scratch->bind(strm);
+    if (const int rc = BZ2_bzCompressInit(&strm, 3, 0, 0); rc != BZ_OK) throw BZip2Error("Compress failed", rc);
+    char empty = 0;  // libbz2 refuses a null source even for zero bytes
+    strm.next_in = message.empty() ? &empty : const_cast<char*>(reinterpret_cast<const char*>(message.data()));
+    strm.avail_in = static_cast<unsigned int>(message.size());
+    strm.next_out = reinterpret_cast<char*>(out.data() + header);
+    strm.avail_out = static_cast<unsigned int>(bound);
+    // The output has room for the worst case, so one call ends the stream.
+    const int rc = BZ2_bzCompress(&strm, BZ_FINISH);
+    const std::size_t produced = bound - strm.avail_out;
+    BZ2_bzCompressEnd(&strm);
+    if (rc != BZ_STREAM_END) throw BZip2Error("Compress failed", rc);
+    out.resize(header + produced);
+    put32(out.data(), static_cast<std::int32_t>(produced));
+    if (kind == FrameKind::Client) put32(out.data() + 4, NetConfig::CHECK_SUM);
 }
 
 // ---- Framing ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "core/NetConfig.h"
 
 struct WheelResult;
+class BZip2Scratch;
 
 namespace GameMessages {
 
@@ -166,8 +167,15 @@ void fillWheelResult(const WheelSpinAnswer& a, WheelResult& out);
 // Decompresses the one BZip2 stream at the start of `compressed` into `out`, reusing its
 // capacity (no allocation once it has grown). Bytes after the stream's end are ignored.
 // Throws BZip2Error on a corrupt or truncated stream, or output above `maxOutput` bytes.
+// With a scratch, the decompressor's tables come from it instead of the heap.
 void decompressInto(Bytes compressed, std::vector<std::uint8_t>& out,
-                    std::size_t maxOutput = NetConfig::NET_RECVBUFFERSIZE);
+                    std::size_t maxOutput = NetConfig::NET_RECVBUFFERSIZE, BZip2Scratch* scratch = nullptr);
+
+// Compresses `message` as Global::Compress does (block size 3) straight into a frame of
+// `kind` in `out` (replaced; its capacity is reused), with the compressor's tables from
+// `scratch` when given. Throws BZip2Error when libbz2 fails.
+enum class FrameKind { Client, Server };
+void compressFrame(Bytes message, FrameKind kind, std::vector<std::uint8_t>& out, BZip2Scratch* scratch = nullptr);
 
 // ---- Framing ---------------------------------------------------------------------------
 

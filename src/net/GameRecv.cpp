@@ -1,6 +1,7 @@
 #include "net/GameRecv.h"
 
 #include "core/BZip2Error.h"
+#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "core/Log.h"
@@ -30,9 +31,11 @@ void GameRecv::getRecvData() {
     if (!entry) return;
     // Reused across calls (main thread only) so a steady stream of answers allocates nothing.
     static std::vector<std::uint8_t> message;
+    static BZip2Scratch scratch;
     try {
         // The stream's end is found by the decompressor; the zero tail is never read.
-        GameMessages::decompressInto({entry->recvData.data(), entry->length}, message);
+        GameMessages::decompressInto({entry->recvData.data(), entry->length}, message, NetConfig::NET_RECVBUFFERSIZE,
+                                     &scratch);
     } catch (const BZip2Error& e) {
         Log::warn("game answer dropped: not a BZip2 stream (", e.what(), ")");
         g_recvData.recycle(std::move(entry));

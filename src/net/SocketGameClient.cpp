@@ -145,14 +145,12 @@ bool SocketGameClient::disConnect() {
 
 bool SocketGameClient::SendMessage(std::span<const std::uint8_t> message) {
     if (m_socket < 0 || Global::sameUser_Out) return false;
-    std::vector<std::uint8_t> compressed;
     try {
-        compressed = Global::Compress(message);
+        GameMessages::compressFrame(message, GameMessages::FrameKind::Client, m_frame, &m_sendScratch);
     } catch (const BZip2Error& e) {
         Log::debug("game socket: compress failed: ", e.what());
         return false;
     }
-    GameMessages::frameClient(compressed, m_frame);
     // One frame goes out whole or the stream is considered lost; a partial frame would
     // misalign every later frame.
     std::size_t sent = 0;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/BZip2Scratch.h"
 #include "core/NetConfig.h"
 #include "core/OrderedMap.h"
 
@@ -63,6 +64,7 @@ private:
     std::thread m_recvThread;
     std::atomic<bool> m_linkUp{false};
     std::vector<std::uint8_t> m_frame;  // reused send buffer
+    BZip2Scratch m_sendScratch;         // the compressor's tables, kept between sends
 
     // The receive thread parks here after the server closed cleanly, until disConnect.
     std::mutex m_parkLock;

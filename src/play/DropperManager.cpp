@@ -4,8 +4,10 @@
 
 #include "core/UserMenuData.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/CloneMap.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/Transform.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Toggle.h"
@@ -101,7 +103,11 @@ void DropperManager::coinDropStart(std::int32_t beltType, std::int64_t beltmoney
     if (Game::instance) Game::instance->setMedalText(Global::formatN0(UserMenuData::CCoin));
 }
 
-void DropperManager::awake() { instance = this; }
+void DropperManager::awake() {
+    instance = this;
+    // Medals pass through each other (a medal ignores another's touch): no contacts to keep.
+    if (auto medals = engine::Layers::index("MEDAL")) engine::PhysicsWorld::of(engine()).ignoreLayerCollision(*medals, *medals);
+}
 
 void DropperManager::start() { instance = this; }
 

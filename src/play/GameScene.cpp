@@ -45,7 +45,8 @@ const engine::Resources* g_resources = nullptr;
 
 void GameScene::registerComponents(const engine::Resources& resources) {
     g_resources = &resources;
-    if (!engine::Layers::index("BELT")) engine::Layers::add("BELT");
+    for (const char* layer : {"BELT", "MEDAL"})
+        if (!engine::Layers::index(layer)) engine::Layers::add(layer);
     // Reel pictures and hit effects read their frame strips like the "Animator" entries below.
     registerWheelComponents([&resources](std::string_view strip) {
         return engine::SpriteAnimation::findStrip(&resources, WebManager::catalogue(), strip);

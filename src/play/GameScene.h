@@ -16,7 +16,7 @@ public:
     // Factories of the play-scene components ("Game", "DropperManager", "PinForm", "Pin",
     // "Medal", "Belt", "BeltManager", "HitAction", "HitItem", "PlayFieldTouch",
     // "Animator" from frame strips), the rich, event, creature and fish
-    // components (registerPlayExtrasComponents) and the "BELT" layer. `resources` (kept,
+    // components (registerPlayExtrasComponents) and the "BELT" and "MEDAL" layers. `resources` (kept,
     // must outlive the templates) is where strip animations are read from. Safe to call
     // more than once.
     static void registerComponents(const engine::Resources& resources);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 
 using namespace engine;
@@ -205,4 +206,44 @@ TEST(Physics, TemplateFactoriesBuildCollidersAndRejectBadProperties) {
     EXPECT_EQ(b->size(), (Vec2{3, 4}));
     for (const char* bad : {R"({"radius":"big"})", R"({"offset":[1]})", R"({"offset":"x"})"})
         EXPECT_THROW((*circle)(go, nlohmann::json::parse(bad), refs), std::exception) << bad;
+}
+
+TEST(Physics, IgnoredLayerPairsNeverTriggerWhileStillCollidersKeepTriggering) {
+    World w;
+    ASSERT_TRUE(Layers::add("PhysTestA", 20));
+    ASSERT_TRUE(Layers::add("PhysTestB", 21));
+    PhysicsWorld::of(w.engine).ignoreLayerCollision(20, 20);
+    GameObject& still = w.object("still", {0, 0});  // never moves: its body is left alone
+    still.addComponent<CircleCollider>(0.05f);
+    GameObject& a1 = w.object("a1", {1, 0});
+    GameObject& a2 = w.object("a2", {-1, 0});
+    GameObject& b = w.object("b", {0, 1});
+    for (GameObject* go : {&a1, &a2, &b}) go->addComponent<CircleCollider>(0.05f);
+    a1.setLayer(20);
+    a2.setLayer(20);
+    b.setLayer(21);
+    w.steps(5);
+
+    // Two movers of the ignored layer cross each other on the still one.
+    a1.transform().setPosition({0.02f, 0, 0});
+    a2.transform().setPosition({-0.02f, 0, 0});
+    w.steps(2);
+    auto stillSaw = log(still).entered;
+    std::sort(stillSaw.begin(), stillSaw.end());
+    EXPECT_EQ(stillSaw, (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(log(a1).entered, std::vector<std::string>{"still"});
+    EXPECT_EQ(log(a2).entered, std::vector<std::string>{"still"});
+    // Another layer still meets the ignored one.
+    b.transform().setPosition({0, 0.03f, 0});
+    w.steps(1);
+    EXPECT_EQ(log(b).entered.size(), 3u);
+    EXPECT_EQ(log(a1).entered.back(), "b");
+
+    // Asked again, the pair triggers once more for contacts that start from then on.
+    PhysicsWorld::of(w.engine).ignoreLayerCollision(20, 20, false);
+    a2.transform().setPosition({-1, 0, 0});
+    w.steps(2);
+    a2.transform().setPosition({0.01f, 0, 0});
+    w.steps(1);
+    EXPECT_EQ(log(a1).entered.back(), "a2");
 }

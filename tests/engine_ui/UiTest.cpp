@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/Shapes.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Component.h"
@@ -14,8 +15,15 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/TextCache.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTree.h"
+
+#include <algorithm>
+#include <map>
+#include <random>
 
 #include <SDL.h>
 
@@ -173,6 +181,110 @@ TEST(SdlOffscreen, LetterboxTintAndClippingPixels) {
     // clipped: green only inside the 100x100 design box around design (360, 1040)
     EXPECT_EQ(img.at(400, 650), (Color{0, 255, 0, 255}));
     EXPECT_EQ(img.at(400 + 60, 650), (Color{0, 0, 255, 255}));  // 96 design px right: outside the clip
+}
+
+// Keeps textures by key like the real backends and records what each quad drew with.
+class RecordingBackend final : public RenderBackend {
+public:
+    std::vector<const TextureHandle*> drawn;
+    RecordingBackend() { setWindowSize(450, 800); }
+    void beginFrame(Color) override { drawn.clear(); }
+    void endFrame() override {}
+    TextureHandle* texture(const std::string&) override { return nullptr; }
+    TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override {
+        auto& slot = textures[key];
+        if (slot) texturesChanged();
+        slot = std::make_unique<TextureHandle>();
+        slot->width = surface ? surface->w : 0;
+        slot->height = surface ? surface->h : 0;
+        return slot.get();
+    }
+    TextureHandle* findTexture(const std::string& key) const override {
+        auto it = textures.find(key);
+        return it == textures.end() ? nullptr : it->second.get();
+    }
+    void releaseTexture(const std::string& key) override {
+        if (textures.erase(key)) texturesChanged();
+    }
+    void drawQuad(const TextureHandle* tex, const RenderVertex (&)[4], Color) override { drawn.push_back(tex); }
+    void setClip(const ClipRect*) override {}
+    bool captureFrame(FrameImage&) override { return false; }
+    bool live(const TextureHandle* t) const {
+        return std::any_of(textures.begin(), textures.end(), [&](auto& e) { return e.second.get() == t; });
+    }
+    std::map<std::string, std::unique_ptr<TextureHandle>> textures;
+};
+
+// Widgets remember the textures they drew with; whatever the backend releases or replaces,
+// or the widget changes, the next frame draws with a live texture of the current look.
+TEST(DrawMemo, RememberedTexturesNeverOutliveTheirRelease) {
+    auto owned = std::make_unique<RecordingBackend>();
+    RecordingBackend& b = *owned;
+    UiSystem ui(std::move(owned));
+    auto root = GameObject::create("root");
+    root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
+    auto& panel = root->createChild("panel").addComponent<Sprite>();
+    panel.size = {120, 60};
+    auto& label = root->createChild("label").addComponent<Label>();
+    label.size = {300, 50};
+    label.text = "one";
+
+    auto frame = [&] {
+        ui.drawFrame({root.get()});
+        EXPECT_EQ(b.drawn.size(), 2u);
+        for (const TextureHandle* t : b.drawn) EXPECT_TRUE(b.live(t)) << "drew with a released texture";
+        return b.drawn;
+    };
+    const auto first = frame();
+    EXPECT_EQ(frame(), first) << "a steady frame draws the same textures";
+
+    // Another owner replaces the panel's texture under its key: the old one is gone.
+    std::string panelKey;
+    for (auto& [key, tex] : b.textures)
+        if (tex.get() == first[0]) panelKey = key;
+    ASSERT_FALSE(panelKey.empty());
+    SurfacePtr surface = makeRoundedRect(120, 60, panel.look);
+    b.textureFromSurface(panelKey, surface.get());
+    const auto afterRelease = frame();
+    EXPECT_EQ(afterRelease[0], b.findTexture(panelKey));
+
+    panel.look.radius = 3;  // another look: another picture
+    label.text = "two";
+    const auto changed = frame();
+    EXPECT_NE(changed[0], afterRelease[0]);
+    EXPECT_NE(changed[1], afterRelease[1]);
+
+    // Text entries unused for long are dropped; a label coming back redraws its text.
+    label.text = "one";
+    frame();
+    ui.textCache().endFrame(0);
+    ui.textCache().endFrame(0);
+    frame();
+}
+
+// Widgets in hierarchy order come out sorted by panel depth, then depth, then that order,
+// with many or few distinct depths.
+TEST(DrawMemo, DrawOrderIsAStableSortOfTheDepths) {
+    for (int distinct : {1, 3, 40, 200}) {
+        SCOPED_TRACE(distinct);
+        std::mt19937 rng(static_cast<unsigned>(distinct));
+        auto root = GameObject::create("root");
+        std::vector<GameObject*> parents{root.get()};
+        for (int i = 0; i < 300; ++i) {
+            GameObject& o = parents[rng() % parents.size()]->createChild("w" + std::to_string(i));
+            if (rng() % 5 == 0) o.addComponent<Panel>().depth = static_cast<int>(rng() % 3);
+            o.addComponent<Sprite>().depth = static_cast<int>(rng() % static_cast<unsigned>(distinct));
+            parents.push_back(&o);
+        }
+        const std::vector<UiItem> items = collectUi({root.get()});
+        ASSERT_EQ(items.size(), 300u);
+        std::vector<UiItem> expected = items;
+        std::sort(expected.begin(), expected.end(), [](const UiItem& a, const UiItem& b) { return a.order < b.order; });
+        std::stable_sort(expected.begin(), expected.end(), [](const UiItem& a, const UiItem& b) {
+            return a.panelDepth != b.panelDepth ? a.panelDepth < b.panelDepth : a.widget->depth < b.widget->depth;
+        });
+        for (std::size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i].widget, expected[i].widget) << i;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/BZip2Error.h"
+#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "core/WheelResult.h"
@@ -392,4 +393,33 @@ TEST(Payloads, DecompressIntoReusesTheBufferAndRejectsBadStreams) {
     const std::vector<std::uint8_t> big(10000, 'a');
     EXPECT_THROW(decompressInto(Global::Compress(big), out), BZip2Error);
     EXPECT_THROW(decompressInto({}, out), BZip2Error);
+}
+
+TEST(Payloads, CompressedFramesMatchTheSeparateStepsAndScratchKeepsItsBlocks) {
+    BZip2Scratch scratch;
+    std::vector<std::uint8_t> frame, message;
+    std::size_t blocksAfterFirst = 0;
+    // Every message size the link carries, a texts' worth above it, and an empty one.
+    for (std::size_t size : {0u, 4u, 12u, 76u, 200u, 1000u}) {
+        std::vector<std::uint8_t> m(size);
+        for (std::size_t i = 0; i < size; ++i) m[i] = static_cast<std::uint8_t>(i * 7 + size);
+        for (int round = 0; round < 3; ++round) {
+            compressFrame(m, FrameKind::Client, frame, &scratch);
+            EXPECT_EQ(frame, frameClient(Global::Compress(m))) << size;
+            compressFrame(m, FrameKind::Server, frame, round == 1 ? nullptr : &scratch);
+            EXPECT_EQ(frame, frameServer(Global::Compress(m))) << size;
+            decompressInto(Bytes(frame).subspan(NetConfig::SERVER_FRAME_HEADER), message, 4096, &scratch);
+            EXPECT_EQ(message, m) << size;
+            if (blocksAfterFirst == 0) blocksAfterFirst = scratch.blocks();
+            EXPECT_EQ(scratch.blocks(), blocksAfterFirst) << "later streams reuse the first ones' blocks";
+        }
+    }
+    EXPECT_GT(blocksAfterFirst, 0u);
+    // A corrupt stream ends its decompressor cleanly: the scratch serves the next one.
+    const std::vector<std::uint8_t> garbage = {'B', 'Z', 'h', '3', 0x31, 0x41, 0x59, 0x26, 0x53, 0x59, 1, 2, 3};
+    EXPECT_THROW(decompressInto(garbage, message, 4096, &scratch), BZip2Error);
+    compressFrame(std::vector<std::uint8_t>{1, 2, 3}, FrameKind::Server, frame, &scratch);
+    decompressInto(Bytes(frame).subspan(NetConfig::SERVER_FRAME_HEADER), message, 4096, &scratch);
+    EXPECT_EQ(message, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(scratch.blocks(), blocksAfterFirst);
 }

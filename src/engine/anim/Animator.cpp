@@ -33,12 +33,16 @@ void applyProperty(GameObject& o, const std::string& prop, float v) {
     else if (prop == "scaleY") tr.setLocalScale({s.x, v, s.z});
     else if (prop == "rotation") tr.setLocalRotation(v);
     else if (prop == "alpha") {
-        if (auto* f = o.getComponent<Fadeable>()) f->setAlpha(v);
+        for (auto& c : o.components())
+            if (Fadeable* f = c->asFadeable()) {
+                f->setAlpha(v);
+                break;
+            }
     } else if (prop == "active") o.setActive(v >= 0.5f);
     else {
         // Straight over the components: this runs for every animated track each frame.
         for (auto& c : o.components())
-            if (auto* a = dynamic_cast<Animatable*>(c.get()); a && a->setAnimatedProperty(prop, v)) return;
+            if (Animatable* a = c->asAnimatable(); a && a->setAnimatedProperty(prop, v)) return;
     }
 }
 } // namespace

@@ -8,7 +8,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -31,13 +33,24 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         b2Body* body = nullptr;
         unsigned revision = ~0u;
         Vec2 scale{0, 0};
+        // The pose last given to the body (NaN: none yet). Bodies never move by themselves
+        // (no velocity, no gravity), so a collider that stays put costs no broad-phase work.
+        Vec2 position{std::numeric_limits<float>::quiet_NaN(), 0};
+        float angle = 0;
     };
 
     b2World world{b2Vec2(0, 0)};
     std::unordered_map<Collider*, Entry> entries;
     std::vector<std::pair<Collider*, Collider*>> entered;
+    std::array<unsigned, Layers::kCount> triggers;  // per layer: the layers it triggers with
+
+    static int layerOf(b2Fixture* f) {
+        const int l = colliderOf(f)->gameObject().layer();
+        return l >= 0 && l < Layers::kCount ? l : 0;
+    }
 
     Impl() {
+        triggers.fill(~0u);
         world.SetAllowSleeping(false);  // sleeping bodies stop reporting contacts
         world.SetContactListener(this);
         world.SetContactFilter(this);
@@ -47,9 +60,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         entered.emplace_back(colliderOf(contact->GetFixtureA()), colliderOf(contact->GetFixtureB()));
     }
 
-    // Colliders of one object never trigger each other.
+    // Colliders of one object never trigger each other, nor those of ignored layer pairs.
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        return &colliderOf(a)->gameObject() != &colliderOf(b)->gameObject();
+        if (&colliderOf(a)->gameObject() == &colliderOf(b)->gameObject()) return false;
+        return (triggers[static_cast<std::size_t>(layerOf(a))] & Layers::mask(layerOf(b))) != 0;
     }
 
     void rebuildFixture(Collider& c, Entry& e, Vec2 scale) {
@@ -83,12 +97,19 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter {
         const Transform& t = c.gameObject().transform();
         Vec3 s = t.lossyScale();
         Vec2 scale{s.x, s.y};
-        if (e.revision != c.revision() || !(scale == e.scale))
+        bool rebuilt = false;
+        if (e.revision != c.revision() || !(scale == e.scale)) {
             rebuildFixture(c, e, scale);
-        float angle = t.rotation() * static_cast<float>(M_PI / 180.0);
-        e.body->SetTransform(toBox(t.position().xy()), angle);
+            rebuilt = true;
+        }
+        const Vec2 position = t.position().xy();
+        const float angle = t.rotation() * static_cast<float>(M_PI / 180.0);
+        if (!rebuilt && position == e.position && angle == e.angle) return;
+        e.body->SetTransform(toBox(position), angle);
         e.body->SetLinearVelocity(b2Vec2(0, 0));
         e.body->SetAngularVelocity(0);
+        e.position = position;
+        e.angle = angle;
     }
 
     void syncAll() {
@@ -129,6 +150,16 @@ void PhysicsWorld::remove(Collider& collider) {
     impl_->world.DestroyBody(it->second.body);
     impl_->entries.erase(it);
     std::erase_if(impl_->entered, [&](const auto& p) { return p.first == &collider || p.second == &collider; });
+}
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= Layers::kCount || b < 0 || b >= Layers::kCount) return;
+    auto set = [&](int from, int to) {
+        unsigned& m = impl_->triggers[static_cast<std::size_t>(from)];
+        m = ignore ? (m & ~Layers::mask(to)) : (m | Layers::mask(to));
+    };
+    set(a, b);
+    set(b, a);
 }
 
 size_t PhysicsWorld::colliderCount() const { return impl_->entries.size(); }

@@ -47,6 +47,11 @@ public:
     void remove(Collider& collider);
     size_t colliderCount() const;
 
+    // Colliders on layers `a` and `b` (0..31) stop triggering each other, both ways (a == b:
+    // within the layer), or trigger again with `ignore` false. Pairs that already touch
+    // keep their contact until they part. Every pair of layers triggers by default.
+    void ignoreLayerCollision(int a, int b, bool ignore = true);
+
     void step(float dt);
     void fixedStep(Engine&, float fixedDeltaTime) override { step(fixedDeltaTime); }
 

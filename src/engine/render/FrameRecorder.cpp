@@ -1,15 +1,29 @@
 #include "engine/render/FrameRecorder.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
-constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+constexpr std::uint64_t kSeed = 1469598103934665603ull;
+constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+std::uint64_t step(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * kMul;
+    return h ^ (h >> 29);
+}
 }  // namespace
 
+// Eight bytes a step (every quad of every frame passes here), the tail byte by byte.
 void FrameRecorder::mix(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * kFnvPrime;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash_ = step(hash_, word);
+    }
+    for (; i < size; ++i) hash_ = step(hash_, bytes[i]);
 }
 
 void FrameRecorder::beginFrame(Color clear) {
@@ -17,7 +31,7 @@ void FrameRecorder::beginFrame(Color clear) {
     drawCount_ = 0;
     viewport_ = target_.viewport();
     clear_ = clear;
-    hash_ = kFnvOffset;
+    hash_ = kSeed;
     mix(&clear, sizeof clear);
     mix(&viewport_.windowWidth, sizeof viewport_.windowWidth);
     mix(&viewport_.windowHeight, sizeof viewport_.windowHeight);
@@ -49,13 +63,21 @@ void FrameRecorder::drawQuad(const TextureHandle* tex, const RenderVertex (&corn
     Command c{Kind::QUAD, tex, {corners[0], corners[1], corners[2], corners[3]}, tint, {}};
     commands_.push_back(c);
     ++drawCount_;
-    mix(&tex, sizeof tex);
-    if (tex) {
-        mix(&tex->width, sizeof tex->width);
-        mix(&tex->height, sizeof tex->height);
+    // The fields word by word, inline: this runs for every quad of every frame.
+    std::uint64_t h = step(hash_, reinterpret_cast<std::uintptr_t>(tex));
+    if (tex) h = step(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(tex->width)) << 32 |
+                             static_cast<std::uint32_t>(tex->height));
+    static_assert(sizeof corners % 8 == 0);
+    const auto* words = reinterpret_cast<const unsigned char*>(corners);
+    for (std::size_t i = 0; i < sizeof corners; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, words + i, 8);
+        h = step(h, w);
     }
-    mix(corners, sizeof corners);
-    mix(&tint, sizeof tint);
+    std::uint32_t rgba;
+    static_assert(sizeof tint == sizeof rgba);
+    std::memcpy(&rgba, &tint, sizeof rgba);
+    hash_ = step(h, rgba);
 }
 
 void FrameRecorder::setClip(const ClipRect* rect) {

@@ -27,6 +27,7 @@ public:
     TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override;
     TextureHandle* findTexture(const std::string& key) const override { return target_.findTexture(key); }
     void releaseTexture(const std::string& key) override;
+    std::uint64_t textureEpoch() const override { return target_.textureEpoch(); }
 
     void drawQuad(const TextureHandle* tex, const RenderVertex (&corners)[4], Color tint) override;
     void setClip(const ClipRect* rect) override;

@@ -75,7 +75,9 @@ TextureHandle* NullRenderBackend::textureFromSurface(const std::string& key, SDL
     t->width = surface->w;
     t->height = surface->h;
     auto* raw = t.get();
-    impl_->textures[key] = std::move(t);
+    auto& slot = impl_->textures[key];
+    if (slot) texturesChanged();
+    slot = std::move(t);
     return raw;
 }
 
@@ -84,6 +86,8 @@ TextureHandle* NullRenderBackend::findTexture(const std::string& key) const {
     return it == impl_->textures.end() ? nullptr : it->second.get();
 }
 
-void NullRenderBackend::releaseTexture(const std::string& key) { impl_->textures.erase(key); }
+void NullRenderBackend::releaseTexture(const std::string& key) {
+    if (impl_->textures.erase(key)) texturesChanged();
+}
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Epoch.h"
 #include "engine/render/Color.h"
 
 struct SDL_Surface;
@@ -92,11 +94,24 @@ public:
     // Number of quads drawn since the last beginFrame (for tests and the bench).
     int drawCount() const { return drawCount_; }
 
+    // Changes whenever a texture of this backend is released or replaced, and is never the
+    // same for two backends: a TextureHandle* remembered with the epoch it was found in
+    // stays valid while the epoch holds (widgets keep theirs across frames).
+    // A backend that makes its textures in another (a recorder) reports that one's.
+    virtual std::uint64_t textureEpoch() const { return epoch_; }
+
 protected:
+    RenderBackend() : epoch_(freshEpoch()) {}
+    // Call when a texture is released or replaced (before or after, in the same call).
+    void texturesChanged() { epoch_ = freshEpoch(); }
+
     Viewport viewport_;
     std::string pendingScreenshot_;
     std::string screenshotError_;
     int drawCount_ = 0;
+
+private:
+    std::uint64_t epoch_;
 };
 
 // Draws nothing, keeps texture sizes: for tests and headless runs without a display.

@@ -137,7 +137,9 @@ TextureHandle* SdlRenderBackend::textureFromSurface(const std::string& key, SDL_
     t->width = surface->w;
     t->height = surface->h;
     auto* raw = t.get();
-    impl_->textures[key] = std::move(t);
+    auto& slot = impl_->textures[key];
+    if (slot) texturesChanged();
+    slot = std::move(t);
     impl_->missing.erase(key);
     return raw;
 }
@@ -147,7 +149,9 @@ TextureHandle* SdlRenderBackend::findTexture(const std::string& key) const {
     return it == impl_->textures.end() ? nullptr : it->second.get();
 }
 
-void SdlRenderBackend::releaseTexture(const std::string& key) { impl_->textures.erase(key); }
+void SdlRenderBackend::releaseTexture(const std::string& key) {
+    if (impl_->textures.erase(key)) texturesChanged();
+}
 
 void SdlRenderBackend::drawQuad(const TextureHandle* tex, const RenderVertex (&c)[4], Color tint) {
     SDL_Vertex v[4];

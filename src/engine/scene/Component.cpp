@@ -1,5 +1,6 @@
 #include "engine/scene/Component.h"
 
+#include "engine/anim/Fadeable.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Invoker.h"
@@ -10,6 +11,13 @@
 namespace engine {
 
 Component::~Component() = default;
+
+void Component::findCasts() const {
+    auto* self = const_cast<Component*>(this);
+    fadeable_ = dynamic_cast<Fadeable*>(self);
+    animatable_ = dynamic_cast<Animatable*>(self);
+    castsKnown_ = true;
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 

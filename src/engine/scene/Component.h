@@ -40,6 +40,8 @@ class Transform;
 class Routine;
 class CloneMap;
 class Widget;
+class Fadeable;
+class Animatable;
 using RoutineId = unsigned long long;
 
 class Component {
@@ -74,6 +76,16 @@ public:
 
     // This component as a widget, or nullptr: a cheap check for the per-frame UI walk.
     virtual Widget* asWidget() { return nullptr; }
+    // This component as one of the animation interfaces, or nullptr. Found once and kept
+    // (animator tracks ask every frame); not for use while the component is being built.
+    Fadeable* asFadeable() const {
+        if (!castsKnown_) findCasts();
+        return fadeable_;
+    }
+    Animatable* asAnimatable() const {
+        if (!castsKnown_) findCasts();
+        return animatable_;
+    }
 
     // Named handlers for sendMessage (animation events). Several may share a name.
     void registerHandler(std::string name, std::function<void()> handler);
@@ -115,6 +127,10 @@ private:
     bool pendingDestroy_ = false;
     bool destroyHooked_ = false;  // onDestroy ran
     std::vector<std::pair<std::string, std::function<void()>>> handlers_;
+    void findCasts() const;
+    mutable bool castsKnown_ = false;  // not copied: a clone finds its own
+    mutable Fadeable* fadeable_ = nullptr;
+    mutable Animatable* animatable_ = nullptr;
 };
 
 // CRTP helper: clone() through the copy constructor of Derived.

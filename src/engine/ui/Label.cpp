@@ -20,7 +20,7 @@ void Label::draw(UiDrawContext& ctx, const DrawState& st) {
     TextStyle s = style;
     Vec2 box = effectiveSize();
     s.wrapWidth = wrap && box.x > 0 ? static_cast<int>(box.x) : 0;
-    const TextCache::Entry& e = ctx.text().get(text, s);
+    const TextCache::Entry& e = ctx.text().get(text, s, textMemo_);
     lastW_ = e.width;
     lastH_ = e.height;
     lastLinks_ = e.links;

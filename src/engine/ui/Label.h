@@ -4,6 +4,7 @@
 
 #include "engine/anim/Fadeable.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/TextCache.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ private:
     Vec2 textOrigin(int w, int h) const;
     int lastW_ = 0, lastH_ = 0;
     std::vector<TextLink> lastLinks_;
+    TextCache::Memo textMemo_;
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ void Sprite::draw(UiDrawContext& ctx, const DrawState& st) {
     if (fill <= 0) return;
     const float fx1 = x0 + (x1 - x0) * fill;
     Color tint = color.withAlpha(st.alpha);
-    if (TextureHandle* tex = ctx.image(image)) {
+    if (TextureHandle* tex = ctx.image(image, imageMemo_)) {
         int n = std::max(1, frameCount);
         int f = std::clamp(frame, 0, n - 1);
         float u0 = static_cast<float>(f) / n, u1 = static_cast<float>(f + 1) / n;
@@ -28,7 +28,7 @@ void Sprite::draw(UiDrawContext& ctx, const DrawState& st) {
     }
     if (!shape) return;
     int w = static_cast<int>(std::lround(x1 - x0)), h = static_cast<int>(std::lround(y1 - y0));
-    if (TextureHandle* tex = ctx.panel(w, h, look)) drawRect(ctx, st, tex, x0, y0, fx1, y1, tint, 0, 0, fill, 1);
+    if (TextureHandle* tex = ctx.panel(w, h, look, panelMemo_)) drawRect(ctx, st, tex, x0, y0, fx1, y1, tint, 0, 0, fill, 1);
 }
 
 bool Sprite::setAnimatedProperty(std::string_view property, float value) {

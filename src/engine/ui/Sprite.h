@@ -3,6 +3,7 @@
 
 #include "engine/anim/Fadeable.h"
 #include "engine/render/Shapes.h"
+#include "engine/ui/UiDrawContext.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
@@ -24,6 +25,10 @@ public:
     void setAlpha(float a) override { color = Color{color.r, color.g, color.b, 255}.withAlpha(a); }
     // "frame" (cell index) and "fill" for animator tracks.
     bool setAnimatedProperty(std::string_view property, float value) override;
+
+private:
+    ImageMemo imageMemo_;
+    PanelMemo panelMemo_;
 };
 
 // A picture set at run time from bytes (downloaded pictures) or a file.

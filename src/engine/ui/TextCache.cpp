@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "engine/core/Epoch.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -48,6 +49,9 @@ std::string styleKey(const TextStyle& s, std::string_view markup) {
 
 }  // namespace
 
+TextCache::TextCache(RenderBackend& backend, TextRenderer& text)
+    : backend_(backend), text_(text), epoch_(freshEpoch()) {}
+
 TextCache::~TextCache() {
     for (auto& [k, e] : entries_)
         if (!e.backendKey.empty()) backend_.releaseTexture(e.backendKey);
@@ -72,12 +76,26 @@ const TextCache::Entry& TextCache::get(std::string_view markup, const TextStyle&
     return it->second;
 }
 
+const TextCache::Entry& TextCache::get(std::string_view markup, const TextStyle& style, Memo& memo) {
+    if (memo.entry && memo.epoch == epoch_ && memo.style == style && memo.markup == markup) {
+        memo.entry->lastUsed = frame_;
+        return *memo.entry;
+    }
+    const Entry& e = get(markup, style);
+    memo.entry = const_cast<Entry*>(&e);
+    memo.epoch = epoch_;
+    memo.markup.assign(markup);
+    memo.style = style;
+    return e;
+}
+
 void TextCache::endFrame(int keepFrames) {
     ++frame_;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > keepFrames) {
             if (!it->second.backendKey.empty()) backend_.releaseTexture(it->second.backendKey);
             it = entries_.erase(it);
+            epoch_ = freshEpoch();
         } else {
             ++it;
         }

@@ -47,6 +47,26 @@ TextureHandle* UiDrawContext::image(const std::string& path) const {
     return backend_.texture(path);
 }
 
+TextureHandle* UiDrawContext::image(const std::string& path, ImageMemo& memo) const {
+    if (memo.texture && memo.epoch == backend_.textureEpoch() && memo.path == path) return memo.texture;
+    memo.texture = image(path);
+    memo.epoch = backend_.textureEpoch();
+    if (memo.texture) memo.path = path;
+    return memo.texture;
+}
+
+TextureHandle* UiDrawContext::panel(int width, int height, const PanelLook& look, PanelMemo& memo) const {
+    if (memo.texture && memo.epoch == backend_.textureEpoch() && memo.width == width && memo.height == height &&
+        memo.look == look)
+        return memo.texture;
+    memo.texture = panel(width, height, look);
+    memo.epoch = backend_.textureEpoch();
+    memo.width = width;
+    memo.height = height;
+    memo.look = look;
+    return memo.texture;
+}
+
 TextureHandle* UiDrawContext::panel(int width, int height, const PanelLook& l) const {
     // "panel#<w>x<h>|<top rgba>|<bottom rgba>|<border rgba>|<border width>|<radius>", colours in
     // lower-case hex; built by hand into a reused buffer, as this runs many times a frame.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "engine/render/Shapes.h"
 
 namespace engine {
 
@@ -13,7 +16,20 @@ class TextRenderer;
 class TextCache;
 class Resources;
 class TextureHandle;
-struct PanelLook;
+
+// What a widget remembers of the picture it drew last frame, so a steady frame looks
+// nothing up by name: reused while the request and the backend's texture epoch are the same.
+struct ImageMemo {
+    std::string path;
+    std::uint64_t epoch = 0;
+    TextureHandle* texture = nullptr;
+};
+struct PanelMemo {
+    int width = 0, height = 0;
+    PanelLook look;
+    std::uint64_t epoch = 0;
+    TextureHandle* texture = nullptr;
+};
 
 // What widgets draw with, handed to Widget::draw for one frame.
 class UiDrawContext {
@@ -35,8 +51,12 @@ public:
     // A picture by resource path ("Texture/Menu/base"), else by remote asset name, else by file
     // path when there are no resources; nullptr when missing.
     TextureHandle* image(const std::string& path) const;
+    // The same, answered from `memo` when it holds this path (a missing picture is looked
+    // up again each time, as it may arrive later).
+    TextureHandle* image(const std::string& path, ImageMemo& memo) const;
     // A procedural rounded panel of this size and look (cached).
     TextureHandle* panel(int width, int height, const PanelLook& look) const;
+    TextureHandle* panel(int width, int height, const PanelLook& look, PanelMemo& memo) const;
 
 private:
     RenderBackend& backend_;

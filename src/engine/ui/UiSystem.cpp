@@ -39,9 +39,14 @@ UiSystem::~UiSystem() {
 
 std::vector<GameObject*> UiSystem::sceneRoots(Engine& engine) {
     std::vector<GameObject*> roots;
-    for (Scene* s : {&engine.scenes().activeScene(), &engine.scenes().survivors()})
-        for (auto& r : s->roots()) roots.push_back(r.get());
+    sceneRoots(engine, roots);
     return roots;
+}
+
+void UiSystem::sceneRoots(Engine& engine, std::vector<GameObject*>& out) {
+    out.clear();
+    for (Scene* s : {&engine.scenes().activeScene(), &engine.scenes().survivors()})
+        for (auto& r : s->roots()) out.push_back(r.get());
 }
 
 void UiSystem::pollEvents(Engine& engine) {
@@ -86,7 +91,8 @@ void UiSystem::render(Engine& engine) {
     frameChanged_ = false;
     if (!windowVisible_ && !alwaysRender) return;
     recorder_->beginFrame(clearColor);
-    drawInto(*recorder_, sceneRoots(engine));
+    sceneRoots(engine, roots_);
+    drawInto(*recorder_, roots_);
     const std::uint64_t signature = recorder_->signature();
     if (alwaysRender || signature != shownSignature_ || backend_->screenshotPending()) {
         recorder_->replay();
@@ -125,7 +131,8 @@ void UiSystem::drawInto(RenderBackend& target, const std::vector<GameObject*>& r
     const std::optional<ClipRect>* clip = nullptr;
     std::optional<ClipRect> none;
     clip = &none;
-    for (UiItem& item : collectUi(roots)) {
+    collectUi(roots, items_);
+    for (UiItem& item : items_) {
         const auto& c = item.state.clip;
         bool same = c.has_value() == clip->has_value() &&
                     (!c || (c->minX == (*clip)->minX && c->minY == (*clip)->minY && c->maxX == (*clip)->maxX &&

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
-#include "engine/ui/UiDrawContext.h"
 #include "engine/render/Color.h"
+#include "engine/ui/UiDrawContext.h"
+#include "engine/ui/UiTree.h"
 
 union SDL_Event;
 
@@ -75,6 +76,7 @@ public:
 
     // The active scene's roots followed by the survivors'.
     static std::vector<GameObject*> sceneRoots(Engine& engine);
+    static void sceneRoots(Engine& engine, std::vector<GameObject*>& out);
 
 private:
     std::unique_ptr<RenderBackend> backend_;
@@ -86,6 +88,8 @@ private:
 
     const Resources* resources_;
     UiDrawContext::PackagedFiles packagedFiles_;
+    std::vector<UiItem> items_;  // this frame's widgets, storage kept across frames
+    std::vector<GameObject*> roots_;
     std::unique_ptr<FrameRecorder> recorder_;
     std::optional<std::uint64_t> shownSignature_;  // of the frame on screen
     bool frameChanged_ = true;                     // the last render() drew

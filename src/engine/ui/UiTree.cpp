@@ -1,6 +1,8 @@
 #include "engine/ui/UiTree.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Panel.h"
@@ -39,7 +41,7 @@ void walk(GameObject& obj, DrawState state, long long panelDepth, int& order, st
             }
             continue;
         }
-        out.push_back({w, {}, 0, 0});
+        out.push_back({w, {}, 0, w->depth, 0});
     }
     if (state.alpha <= 0) {  // a fully faded panel hides (and shields) its subtree
         out.resize(first);
@@ -53,19 +55,72 @@ void walk(GameObject& obj, DrawState state, long long panelDepth, int& order, st
     for (auto& ch : obj.children()) walk(*ch, state, panelDepth, order, out);
 }
 
+bool before(const UiItem& a, const UiItem& b) {
+    if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
+    if (a.depth != b.depth) return a.depth < b.depth;
+    return a.order < b.order;
+}
+
+// A stable sort by (panel depth, depth) of items in hierarchy order. A scene uses a handful
+// of distinct depths, so the items are counted into buckets, one per depth pair, and copied
+// behind the unsorted ones in bucket order; the unsorted front is then dropped.
+void sortByDepth(std::vector<UiItem>& items) {
+    const auto same = [](const UiItem& a, const UiItem& b) { return a.panelDepth == b.panelDepth && a.depth == b.depth; };
+    if (std::is_sorted(items.begin(), items.end(), before)) return;
+    constexpr std::size_t kMaxBuckets = 64;
+    std::array<const UiItem*, kMaxBuckets> keys{};
+    std::array<std::size_t, kMaxBuckets + 1> start{};
+    std::size_t nKeys = 0, last = 0;
+    const std::size_t n = items.size();
+    std::vector<std::uint8_t> bucket(n);  // small next to the items; freed on return
+    for (std::size_t i = 0; i < n; ++i) {
+        std::size_t k = last;
+        if (nKeys == 0 || !same(*keys[k], items[i])) {
+            for (k = 0; k < nKeys && !same(*keys[k], items[i]); ++k) {
+            }
+            if (k == nKeys) {
+                if (nKeys == kMaxBuckets) {
+                    std::stable_sort(items.begin(), items.end(), before);
+                    return;
+                }
+                keys[nKeys++] = &items[i];
+            }
+            last = k;
+        }
+        bucket[i] = static_cast<std::uint8_t>(k);
+        ++start[k + 1];
+    }
+    // Each bucket's first slot behind the unsorted items, buckets in depth order.
+    std::array<std::uint8_t, kMaxBuckets> byDepth{};
+    for (std::size_t k = 0; k < nKeys; ++k) byDepth[k] = static_cast<std::uint8_t>(k);
+    std::sort(byDepth.begin(), byDepth.begin() + static_cast<std::ptrdiff_t>(nKeys),
+              [&](std::uint8_t a, std::uint8_t b) { return before(*keys[a], *keys[b]); });
+    std::array<std::size_t, kMaxBuckets> offset{};
+    std::size_t at = n;
+    for (std::size_t r = 0; r < nKeys; ++r) {
+        const std::uint8_t k = byDepth[r];
+        offset[k] = at;
+        at += start[k + 1];
+    }
+    items.resize(2 * n);
+    for (std::size_t i = 0; i < n; ++i) items[offset[bucket[i]]++] = items[i];
+    items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 }  // namespace
 
 std::vector<UiItem> collectUi(const std::vector<GameObject*>& roots) {
     std::vector<UiItem> out;
+    collectUi(roots, out);
+    return out;
+}
+
+void collectUi(const std::vector<GameObject*>& roots, std::vector<UiItem>& out) {
+    out.clear();
     int order = 0;
     for (GameObject* r : roots)
         if (r) walk(*r, DrawState{}, 0, order, out);
-    std::stable_sort(out.begin(), out.end(), [](const UiItem& a, const UiItem& b) {
-        if (a.panelDepth != b.panelDepth) return a.panelDepth < b.panelDepth;
-        if (a.widget->depth != b.widget->depth) return a.widget->depth < b.widget->depth;
-        return a.order < b.order;
-    });
-    return out;
+    sortByDepth(out);
 }
 
 }  // namespace engine
