@@ -21,6 +21,7 @@
 #include "engine/ui/Toggle.h"
 #include "lobby/MenuForm.h"
 #include "lobby/PopupManager.h"
+#include "rewards/ads/GoogleAds.h"
 #include "play/Belt.h"
 #include "play/BeltManager.h"
 #include "play/DropperManager.h"
@@ -122,6 +123,7 @@ void GameScene::registerComponents(const engine::Resources& resources) {
 
 bool GameScene::build(engine::Scene& scene, const engine::Resources& resources) {
     if (!PopupManager::instance()) PopupManager::create(scene, &resources);
+    GoogleAds::create(scene);
     engine::TemplateBuild game = engine::TemplateLoader::load(resources, "Scene/Game");
     for (const auto& e : game.errors) Log::warn("scene Game: ", e);
     if (!game.root) {

@@ -8,8 +8,10 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
 #include "services/GamesLeaderboard.h"
 #include "services/GamesSignInSheet.h"
+#include "services/RewardedAdSheet.h"
 #include "services/StorePurchaseSheet.h"
 
 namespace {
@@ -29,6 +31,15 @@ void registerServiceComponents() {
         auto& c = go.addComponent<GamesLeaderboard>();
         link(r, p, "titleLabel", c.titleLabel);
         link(r, p, "listLabel", c.listLabel);
+        return static_cast<engine::Component*>(&c);
+    });
+    engine::ComponentRegistry::add("RewardedAdSheet", [](engine::GameObject& go, const json& p, engine::TemplateRefs& r) {
+        auto& c = go.addComponent<RewardedAdSheet>();
+        link(r, p, "headlineLabel", c.headlineLabel);
+        link(r, p, "countdownLabel", c.countdownLabel);
+        link(r, p, "closeLabel", c.closeLabel);
+        link(r, p, "card", c.card);
+        link(r, p, "bubbles", c.bubbles);
         return static_cast<engine::Component*>(&c);
     });
     engine::ComponentRegistry::add("StorePurchaseSheet", [](engine::GameObject& go, const json& p, engine::TemplateRefs& r) {
