@@ -14,7 +14,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "lobby/LobbyDialogs.h"
 #include "lobby/Menu.h"
 #include "lobby/GiveawayFeature.h"
 #include "lobby/PopupManager.h"
@@ -65,10 +64,25 @@ bool toLobby(BootClient& c) {
     return c.runUntil([&] { return Menu::instance && IAPManager::instance && !c.shown("LoadingPopup"); });
 }
 
-// What a coin-pack row does on its buy button: the busy box, then the purchase of pack `idx`.
-void buyPack(BootClient& c, int idx) {
-    LobbyDialogs::showLoading();
-    IAPManager::instance->Buy_Item(idx);
+// The coin-pack rows of the shop (opened from the lobby's shop button when it is not shown).
+std::vector<engine::GameObject*> packRows(BootClient& c) {
+    if (!c.shown("ShopPopup")) {
+        c.tap(*Menu::instance->gameObject().findDeep("ShopBtn"));
+        c.frame();
+    }
+    std::vector<engine::GameObject*> rows;
+    engine::GameObject* shop = c.shown("ShopPopup");
+    engine::GameObject* grid = shop ? shop->find("box/inappPn/list/content/rows") : nullptr;
+    if (grid)
+        for (const auto& row : grid->children()) rows.push_back(row.get());
+    return rows;
+}
+
+// A tap on the buy button of coin pack `idx` in the shop.
+void buyPack(BootClient& c, std::size_t idx) {
+    auto rows = packRows(c);
+    ASSERT_GT(rows.size(), idx);
+    c.tap(*rows[idx]->find("buyBtn"));
     c.frame();
 }
 
@@ -89,6 +103,9 @@ TEST(StoreRoad, APackBoughtThroughTheSheetIsCreditedOnceAsAGiftFromTheStore) {
     ASSERT_NE(iap.m_StoreController, nullptr);
     ASSERT_EQ(iap.m_List_Product.size(), 6u);
     EXPECT_EQ(iap.m_List_Product[1].title, "Pouch of Pearls");
+    auto rows = packRows(c);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1]->find("price")->getComponent<engine::Label>()->text, "$4.99");
 
     // Cancel: the busy box closes and the store issues nothing.
     buyPack(c, 0);
@@ -167,14 +184,13 @@ TEST(StoreRoad, APurchaseWhoseReportIsLostIsDeliveredAtTheNextStartOnce) {
     EXPECT_TRUE(c.messageBoxText().empty());  // a refused resend is not put to the player
 }
 
-TEST(StoreRoad, WithoutTheStoreKeyNoPackIsOfferedAndBuyClosesTheBusyBox) {
+TEST(StoreRoad, WithoutTheStoreKeyNoPackIsOffered) {
     BootClient c({.realLobby = true, .storeKey = false});
     seedPlayer(c, "nokey");
     ASSERT_TRUE(toLobby(c));
     EXPECT_FALSE(IAPManager::instance->inappOkInit);
-    buyPack(c, 0);
-    EXPECT_FALSE(c.shown("LoadingPopup"));
-    EXPECT_EQ(c.messageBoxText(), Global::localize("STORE_NOT_READY"));
+    EXPECT_TRUE(packRows(c).empty());  // the shop offers no coin packs
+    EXPECT_FALSE(IAPManager::instance->Buy_Item(0));
     EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM store_orders"), 0);
 }
 

@@ -129,13 +129,9 @@ void IAPManager::restorePurchases() {
     });
 }
 
-void IAPManager::Buy_Item(int idx) {
-    if (purchasing_) return;
-    if (!m_StoreController || idx < 0 || static_cast<std::size_t>(idx) >= m_List_Product.size()) {
-        LobbyDialogs::hideLoading();
-        LobbyDialogs::box("STORE_NOT_READY", "OK");
-        return;
-    }
+bool IAPManager::Buy_Item(int idx) {
+    if (purchasing_) return true;
+    if (!m_StoreController || idx < 0 || static_cast<std::size_t>(idx) >= m_List_Product.size()) return false;
     purchasing_ = true;
     std::weak_ptr<const void> alive = gameObject().lifetime();
     m_StoreController->purchase(m_List_Product[static_cast<std::size_t>(idx)],
@@ -144,6 +140,7 @@ void IAPManager::Buy_Item(int idx) {
                                     if (outcome == PurchaseOutcome::PURCHASED) ProcessPurchase(purchase, false);
                                     else OnPurchaseFailed();
                                 });
+    return true;
 }
 
 void IAPManager::OnPurchaseFailed() {

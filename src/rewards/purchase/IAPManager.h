@@ -50,10 +50,11 @@ public:
     void Initialize();
     bool storeStarted() const { return storeStarted_; }
 
-    // Opens the purchase sheet of product `idx`. Before the store is set up (or for an
-    // index it does not know) the busy box closes and the player is told the store is not
-    // ready. One purchase at a time.
-    void Buy_Item(int idx);
+    // Opens the purchase sheet of product `idx` (the caller has shown the busy box, which the
+    // purchase closes when it ends). False when nothing was started: the store is not set
+    // up or does not know `idx`; the caller then closes its busy box and says so. A second
+    // call while a purchase runs starts nothing and returns true (its sheet is up).
+    bool Buy_Item(int idx);
     bool purchasing() const { return purchasing_; }
 
     // The store behind the manager (a phone build, or tests); default: the reference store.
