@@ -26,6 +26,7 @@
 #include "play/BeltManager.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
+#include "play/HistoryPopup.h"
 #include "play/HitAction.h"
 #include "play/HitItem.h"
 #include "play/Medal.h"
@@ -111,6 +112,14 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         if (auto it = p.find("size"); it != p.end() && it->is_array() && it->size() == 2)
             t.size = {(*it)[0].get<float>(), (*it)[1].get<float>()};
         t.depth = p.value("depth", 0);
+    });
+
+    reg<HistoryPopup>("HistoryPopup", [](HistoryPopup& h, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "titleLabel", h.titleLabel);
+        link(r, p, "emptyLabel", h.emptyLabel);
+        link(r, p, "closeLabel", h.closeLabel);
+        link(r, p, "content", h.content);
+        link(r, p, "rowTemplate", h.rowTemplate);
     });
 
     // Rich bonus, reel events, creatures and fish; "Animator" entries read their frame strips
