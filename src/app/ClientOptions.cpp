@@ -76,9 +76,9 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "economy", "bot: after the room, buy, place, wear and sell through the lobby's screens",
+        {"--tour", "economy|store", "bot: after the room, buy, place, wear and sell through the lobby's screens (economy), or buy a coin pack and enter the giveaway (store)",
          [](ClientOptions& o, const char* v) {
-             if (std::string_view(v) != "economy") return false;
+             if (std::string_view(v) != "economy" && std::string_view(v) != "store") return false;
              o.botTour = v;
              return true;
          }},
