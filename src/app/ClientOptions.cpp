@@ -76,9 +76,10 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "economy|store", "bot: after the room, buy, place, wear and sell through the lobby's screens (economy), or buy a coin pack and enter the giveaway (store)",
+        {"--tour", "rewards|economy|store", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy), or buy a coin pack and enter the giveaway (store)",
          [](ClientOptions& o, const char* v) {
-             if (std::string_view(v) != "economy" && std::string_view(v) != "store") return false;
+             const std::string_view t = v;
+             if (t != "rewards" && t != "economy" && t != "store") return false;
              o.botTour = v;
              return true;
          }},

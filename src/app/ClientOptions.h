@@ -35,7 +35,9 @@ struct ClientOptions {
     int botSpins = 30;               // wheel cycles to play before leaving the room
     int botGambleCalls = 0;          // 0 = take every win; K = gamble up to K calls
     std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
-    std::string botTour;             // after the room: "economy" (shop, aquarium, inventory) or "store" (coin pack, giveaway)
+    std::string botTour;             // "rewards": the lobby's rewards instead of a room; "economy": after
+                                     // the room, shop, aquarium and inventory; "store": after the room,
+                                     // a coin pack and a giveaway entry
 
     // Driving a real window from outside (see WindowProbe).
     std::string windowState;         // state file rewritten a few times a second
