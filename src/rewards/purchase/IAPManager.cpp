@@ -77,7 +77,10 @@ engine::Routine IAPManager::initIAP() {
         gameObject().lifetime(),
         [failed] { *failed = true; });
     // A product table that cannot be loaded leaves the store empty rather than the boot waiting.
-    co_await engine::WaitUntil([failed] { return !Global::gInAppData.empty() || *failed; });
+    // (The condition takes a plain pointer: a shared_ptr copied into a temporary of the
+    // awaited expression is destroyed twice by this compiler's coroutines.)
+    const bool* gaveUp = failed.get();
+    co_await engine::WaitUntil([gaveUp] { return !Global::gInAppData.empty() || *gaveUp; });
     if (Global::gInAppData.empty()) Log::error("store: the \"inapp\" product table could not be loaded");
     m_List_Product.clear();
     for (const std::string& id : Global::gInAppData) m_List_Product.push_back(StoreProduct{id, {}, {}, {}});
