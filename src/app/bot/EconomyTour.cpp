@@ -158,6 +158,24 @@ engine::GameObject* EconomyTour::inventoryRow(int kind, std::int64_t key) const 
     }
 }
 
+std::optional<std::int64_t> EconomyTour::ownedKey(int kind) {
+    static const char* steps[] = {"inventory fish", "inventory backgrounds", "inventory props", "inventory badges"};
+    if (!openInventoryTab(steps[kind], kind)) return std::nullopt;
+    auto* inv = ui_.shownPopup("InvenPopup")->getComponent<InvenPopup>();
+    engine::GameObject* row = nullptr;
+    switch (kind) {
+        case 0: row = rowOf<InvenFishItem>(inv->fishTrans, [](auto& r) { return r.use == 0; }); break;
+        case 1: row = rowOf<InvenBGItem>(inv->bgTrans, [](auto& r) { return r.use == 0; }); break;
+        case 2: row = rowOf<InvenPropItem>(inv->propTrans, [](auto& r) { return r.use == 0; }); break;
+        default: row = rowOf<InvenBadgeItem>(inv->badgeTrans, [](auto& r) { return r.badgeEquip == 0; }); break;
+    }
+    if (!row) return std::nullopt;
+    if (auto* r = row->getComponent<InvenFishItem>()) return r->fishKey;
+    if (auto* r = row->getComponent<InvenBGItem>()) return r->bgCode;
+    if (auto* r = row->getComponent<InvenPropItem>()) return r->propCode;
+    return row->getComponent<InvenBadgeItem>()->badgeKey;
+}
+
 bool EconomyTour::putFishIn(std::int64_t fishKey) {
     if (!openInventoryTab("inventory fish", 0)) return false;
     engine::GameObject* row = inventoryRow(0, fishKey);
@@ -247,6 +265,18 @@ bool EconomyTour::claimSuit(int suit) {
     const int gifts = UserMenuData::giftSmsCount;
     return tapIn("claim", "CollectPopUp", "box/rewardBtn") &&
            wait_("claim answer", kAnswerSeconds, [&] { return UserMenuData::giftSmsCount != gifts; });
+}
+
+bool EconomyTour::viewCards() {
+    if (!openPopup("open cards", "CollectPopUp", "CollectBtn")) return false;
+    auto* cards = ui_.shownPopup("CollectPopUp")->getComponent<CollectPopup>();
+    return wait_("cards shown", kAnswerSeconds, [&] {
+        int laid = 0;
+        if (cards->collectParent)
+            for (const auto& child : cards->collectParent->children())
+                if (child->activeSelf()) ++laid;
+        return laid == CollectPopup::kSuitSize;
+    });
 }
 
 bool EconomyTour::closeCollection() {

@@ -5,6 +5,7 @@
 // end-to-end tests, which check the database between the steps.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class UiDriver;
@@ -40,10 +41,15 @@ public:
     // Taps the sell button of a worn badge: true when the refusal box showed (and was closed).
     bool sellRefusedWhileWorn(std::int64_t badgeKey);
     bool closeInventory();
+    // Opens the tab (0 fish, 1 background, 2 prop, 3 badge) and gives the owned-item key of
+    // its first row not in use; nullopt when there is none.
+    std::optional<std::int64_t> ownedKey(int kind);
 
     // ---- collection cards ----
     // Opens the cards, picks the suit (0..3) and claims it; true once the reward notice ran.
     bool claimSuit(int suit);
+    // Opens the cards and waits for the suit shown to be laid out.
+    bool viewCards();
     bool closeCollection();
 
     // Text of the last message box a step closed ("" when none).
