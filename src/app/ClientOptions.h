@@ -32,6 +32,7 @@ struct ClientOptions {
     // "creature"), a moment later, and exit; --frames stays the limit. "choice" and "gamble"
     // keep the wheel off auto play so wins are offered; "gamble" calls once.
     std::string shotWhen;
+    std::string playShow;        // --play with --frames: "history", "replay" or "reality" before the end
 
     // --bot: a headless player drives the client through boot, lobby and one room.
     bool bot = false;

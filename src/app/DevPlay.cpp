@@ -10,11 +10,13 @@
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiSystem.h"
+#include "lobby/PopupManager.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
+#include "play/HistoryPopup.h"
+#include "play/RealityCheck.h"
 #include "play/PlaySession.h"
 #include "lobby/MenuForm.h"
-#include "lobby/PopupManager.h"
 #include "play/W_UPChoiceMssBox.h"
 #include "play/WUPPopup.h"
 #include "play/WheelPnnel.h"
@@ -72,6 +74,25 @@ bool shotMoment(const std::string& when) {
 
 // Frames between the moment and its picture: lines drawn and cells lit, a card turned over.
 int shotDelay(const std::string& when) { return when == "creature" ? 120 : when == "gamble" ? 40 : 30; }
+
+// --show: what happens how many frames before the end of a counted run.
+void showBeforeEnd(const std::string& what, int framesLeft) {
+    PopupManager* popups = PopupManager::instance();
+    auto history = [popups]() -> HistoryPopup* {
+        engine::GameObject* go = popups ? popups->getPopup("HistoryPopup") : nullptr;
+        return go && go->activeInHierarchy() ? go->getComponent<HistoryPopup>() : nullptr;
+    };
+    if (what == "history" || what == "replay") {
+        if (framesLeft == 900) {  // the machine comes to rest
+            if (DropperManager::instance) DropperManager::instance->stopAutoPlay();
+            if (WheelPnnel::instance) WheelPnnel::instance->holdCycles = true;
+        }
+        if (framesLeft == 500 && Game::instance) Game::instance->gameObject().sendMessage("clickHistory");
+        if (what == "replay" && framesLeft == 300)
+            if (HistoryPopup* h = history(); h && !h->entries().empty()) h->replay(0);
+    }
+    if (what == "reality" && framesLeft == 600 && RealityCheck::instance) RealityCheck::instance->checkNow();
+}
 
 } // namespace
 
@@ -147,6 +168,7 @@ int DevPlay::run(ClientApp& app) {
             }
             if (shotIn >= 0) --shotIn;
         }
+        if (o.frames > 0 && inGame && !o.playShow.empty()) showBeforeEnd(o.playShow, o.frames - counted);
         if (o.frames > 0 && arrived) {
             if (counted == o.frames - 1 && !o.screenshot.empty() && o.shotWhen.empty())
                 app.ui().backend().requestScreenshot(o.screenshot);
