@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "core/InstallPaths.h"
 #include "core/Log.h"
 #include "crypto/Envelope.h"
 #include "crypto/PasswordHash.h"
@@ -43,7 +44,9 @@ using nlohmann::json;
 
 namespace {
 
-std::string contentDirOf(const ServerConfig& c) { return c.contentDir.empty() ? BRINEWICK_CONTENT_DIR : c.contentDir; }
+std::string contentDirOf(const ServerConfig& c) {
+    return c.contentDir.empty() ? InstallPaths::contentRoot("brinewick-server", BRINEWICK_CONTENT_DIR) : c.contentDir;
+}
 std::string catalogueDirOf(const ServerConfig& c) {
     return c.catalogueDir.empty() ? contentDirOf(c) + "/catalogue" : c.catalogueDir;
 }
