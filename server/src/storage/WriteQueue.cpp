@@ -35,12 +35,18 @@ std::size_t WriteQueue::queued() {
 }
 
 void WriteQueue::submit(Job& job) {
+    bool first;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) throw DbError("store is shutting down: change not made");
         queue_.push_back(&job);
-        if (queue_.size() == 1) wake_.notify_one();
-        // The writer marks the job done under this mutex, so the job outlives its last use.
+        first = queue_.size() == 1;
+    }
+    if (first) wake_.notify_one();
+    {
+        // The writer marks the job done and signals under the job's own lock, so the job
+        // (on this caller's stack) outlives the writer's last use of it.
+        std::unique_lock<std::mutex> lock(job.lock);
         job.finished.wait(lock, [&] { return job.done; });
     }
     if (job.error) std::rethrow_exception(job.error);
@@ -62,11 +68,15 @@ void WriteQueue::loop() {
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         }
         runBatch(batch);
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++stats_.batches;
-        stats_.operations += batch.size();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++stats_.batches;
+            stats_.operations += batch.size();
+            for (Job* job : batch)
+                if (job->error) ++stats_.failed;
+        }
         for (Job* job : batch) {
-            if (job->error) ++stats_.failed;
+            std::lock_guard<std::mutex> lock(job->lock);
             job->done = true;
             job->finished.notify_one();
         }
