@@ -1,12 +1,17 @@
 #include "app/Bot.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <memory>
 #include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ClientApp.h"
+#include "app/bot/EconomyTour.h"
 #include "app/bot/PlayDriver.h"
 #include "app/bot/StepRunner.h"
 #include "app/bot/UiDriver.h"
@@ -19,6 +24,9 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/RoutineScheduler.h"
 #include "engine/ui/UiSystem.h"
+#include "economy/aquarium/LobbyFishManager.h"
+#include "economy/aquarium/PropItem.h"
+#include "economy/aquarium/PropManager.h"
 #include "lobby/Menu.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
@@ -54,7 +62,10 @@ public:
           steps_(eng_, shotBackend(app), app.options().botShots) {}
 
     void run() {
-        boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() && askServer() && quit();
+        const bool tour = app_.options().botTour == "economy";
+        if (tour) report_.tour = "economy";
+        boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() && (!tour || economy()) &&
+            askServer() && (!tour || aquarium()) && quit();
         report_.frames = steps_.frameStats().count();
         report_.frameMedianMs = steps_.frameStats().median();
         report_.frameP99Ms = steps_.frameStats().percentile(99);
@@ -182,6 +193,104 @@ private:
 
     bool backInLobby() {
         return await("back in lobby", kRoomSeconds, [&] { return inLobby(); }) && steps_.runFor(1.0);
+    }
+
+    // The G-Coin the room paid buys the cheapest fish, prop, badge and background it covers,
+    // cheapest first; then the fish goes into the aquarium, the background up, the prop is
+    // placed and dragged, the badge worn, and the fish sold. All through the screens.
+    bool economy() {
+        EconomyTour tour(ui_, [this](const std::string& step, double s, const std::function<bool()>& done) {
+            return steps_.waitFor(step, s, done);
+        });
+        struct Pick {
+            int kind;  // 0 fish, 1 background, 2 prop, 3 badge
+            int code = 0;
+            std::int64_t price = -1;
+            const char* name;
+        };
+        auto cheapest = [](const auto& table, auto priceOf, int kind, const char* name) {
+            Pick p{kind, 0, -1, name};
+            for (const auto& [key, rec] : table)
+                if (auto v = priceOf(rec); v >= 0 && (p.price < 0 || v < p.price)) p = Pick{kind, key, v, name};
+            return p;
+        };
+        std::vector<Pick> picks{
+            cheapest(Global::gItemFishData, [](const ItemFishData& r) { return r.inappCode.empty() ? r.buyCoin : -1; }, 0, "fish"),
+            cheapest(Global::gPropData, [](const ItemPropData& r) { return r.buyPrice; }, 2, "prop"),
+            cheapest(Global::gBadgeData, [](const BadgeData& r) { return r.buyPrice; }, 3, "badge"),
+            cheapest(Global::gBGData, [](const ItemBGData& r) { return r.buyPrice; }, 1, "background"),
+        };
+        std::sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.price < b.price; });
+        std::set<int> owned;
+        for (const Pick& p : picks) {
+            if (p.price < 0 || UserMenuData::GCoin < p.price) continue;
+            const std::int64_t before = UserMenuData::GCoin;
+            if (!(p.kind == 3 ? tour.buyBadge(p.code) : tour.buyItem(p.kind, p.code))) return false;
+            if (before - UserMenuData::GCoin != p.price) {
+                steps_.fail("buy " + std::string(p.name), "paid " + std::to_string(before - UserMenuData::GCoin) + ", priced " +
+                                                              std::to_string(p.price));
+                return false;
+            }
+            report_.bought.push_back(std::string(p.name) + " " + std::to_string(p.code) + " for " + std::to_string(p.price));
+            owned.insert(p.kind);
+        }
+        if (ui_.shownPopup("ShopPopup") && !tour.closeShop()) return false;
+        std::optional<std::int64_t> fish;
+        if (owned.count(0)) {
+            fish = tour.ownedKey(0);
+            if (!fish || !tour.putFishIn(*fish)) return false;
+            report_.placed.push_back("fish " + std::to_string(*fish) + " in the aquarium");
+        }
+        if (owned.count(1)) {
+            auto bg = tour.ownedKey(1);
+            if (!bg || !tour.useBackground(*bg)) return false;
+            report_.placed.push_back("background " + std::to_string(*bg));
+        }
+        if (owned.count(3)) {
+            auto badge = tour.ownedKey(3);
+            if (!badge || !tour.wearBadge(*badge)) return false;
+            report_.placed.push_back("badge " + std::to_string(*badge) + " worn");
+        }
+        if (owned.count(2)) {
+            auto prop = tour.ownedKey(2);
+            if (!prop || !tour.placeAndDragProp(*prop, 0, 80, 60)) return false;
+            report_.placed.push_back("prop " + std::to_string(*prop) + " dragged");
+        }
+        if (fish) {
+            const std::int64_t credit = UserMenuData::CCoin, gift = UserMenuData::GCoin;
+            if (!tour.sell(0, *fish)) return false;
+            report_.sold.push_back("fish " + std::to_string(*fish) + " for " + std::to_string(UserMenuData::CCoin - credit) +
+                                   " C-Coin and " + std::to_string(UserMenuData::GCoin - gift) + " G-Coin");
+        }
+        if (!tour.closeInventory() || !tour.viewCards() || !tour.closeCollection()) return false;
+        report_.client = BotTotals{UserMenuData::CCoin, UserMenuData::spinCount, UserMenuData::GCoin};
+        return true;
+    }
+
+    // The server's aquarium against the lobby's: the fish swimming and each prop's place.
+    bool aquarium() {
+        bool answered = false;
+        eng_.routines().startUnowned(WebManager::call(
+            WebManager::WEB_API_GET_ITEM_USE_INFO, {{"uniqid", std::to_string(UserMenuData::uniqId)}, {"loginkey", Global::gLoginKey}},
+            [this, &answered](const std::string& code, const nlohmann::json& answer) {
+                answered = true;
+                if (code != "S0") return;
+                bool same = LobbyFishManager::instance && answer.contains("fish") &&
+                            static_cast<int>(answer["fish"].size()) == LobbyFishManager::instance->getCountFish();
+                for (const auto& p : answer.value("prop", nlohmann::json::array())) {
+                    auto key = AnswerValues::int64Of(p, "key");
+                    auto idx = AnswerValues::int32Of(p, "idx");
+                    auto layer = AnswerValues::int32Of(p, "layer");
+                    PropManager* pm = PropManager::instance;
+                    engine::GameObject* parent = pm && layer ? pm->layerObject(static_cast<std::uint8_t>(*layer)) : nullptr;
+                    engine::GameObject* prop = parent && key && idx ? parent->findChild(PropItem::propName(*key, *idx)) : nullptr;
+                    const float x = std::strtof(p.value("posx", std::string("nan")).c_str(), nullptr);
+                    same = same && prop && std::abs(prop->transform().localPosition().x - x) < 0.01f;
+                }
+                report_.aquariumMatch = same;
+            },
+            WebManager::IGNORE_SAME_USER));
+        return steps_.waitFor("server aquarium", kQuerySeconds, [&] { return answered; });
     }
 
     // The stored balances, through the same enciphered request the title makes.

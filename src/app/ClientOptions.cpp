@@ -74,6 +74,12 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
+        {"--tour", "economy", "bot: after the room, buy, place, wear and sell through the lobby's screens",
+         [](ClientOptions& o, const char* v) {
+             if (std::string_view(v) != "economy") return false;
+             o.botTour = v;
+             return true;
+         }},
         {"--shots", "DIR", "bot: a PNG of each step into DIR (with --headless)",
          [](ClientOptions& o, const char* v) { o.botShots = v; return true; }},
         {"--play", "ROOM", "open the machine room of this stake (100, 500, 1000, 10000) directly",

@@ -8,6 +8,7 @@
 #include "boot/Company.h"
 #include "boot/FindPwdPopup.h"
 #include "boot/GooglePlayManager.h"
+#include "rewards/ads/GoogleAds.h"
 #include "boot/JoinPopup.h"
 #include "boot/LoginPopup.h"
 #include "boot/NickNamePopup.h"
@@ -106,6 +107,7 @@ void registerBootScenes(engine::SceneManager& scenes, const engine::Resources& r
     scenes.registerScene("Title", [&resources](engine::Scene& s) {
         if (!PopupManager::instance()) PopupManager::create(s, &resources);
         GooglePlayManager::create(s);
+        GoogleAds::create(s);
         buildFromTemplate(s, resources, "Scene/Title");
     });
 }

@@ -19,6 +19,7 @@
 #include "services/ReferenceGamesService.h"
 #include "web/WebManager.h"
 
+bool GooglePlayManager::reportsPaused = false;
 GooglePlayManager* GooglePlayManager::_instance = nullptr;
 
 std::array<std::string, GooglePlayManager::kAchievements> GooglePlayManager::achievementIds = {
@@ -135,7 +136,7 @@ void GooglePlayManager::GetAchievementDescriptions(std::function<void(const std:
 }
 
 void GooglePlayManager::OnAddAchievement(int achiev, double value) {
-    if (!isSignedIn()) return;
+    if (!isSignedIn() || reportsPaused) return;
     const std::string id = achiev >= 0 && achiev < kAchievements ? achievementIds[static_cast<std::size_t>(achiev)] : std::string();
     std::weak_ptr<const void> alive = gameObject().lifetime();
     service_->reportProgress(id, value, [this, id, alive](bool ok) {
@@ -154,7 +155,7 @@ void GooglePlayManager::OnAddAchievement(int achiev, double value) {
 }
 
 void GooglePlayManager::OnAddLeaderBoard(std::int64_t score, bool ccoin) {
-    if (!isSignedIn()) return;
+    if (!isSignedIn() || reportsPaused) return;
     service_->reportScore(ccoin ? leaderBoardCCoin : leaderBoardGCoin, score, {});
 }
 

@@ -43,6 +43,8 @@ public:
     // starts sign in without the sheet (as a phone's service does).
     static constexpr const char* kRememberedPlayer = "GamesPlayer";
 
+    // While set (a recorded cycle is being replayed) no achievement or score is reported.
+    static bool reportsPaused;
     static GooglePlayManager* _instance;
     static GooglePlayManager* instance() { return _instance; }
     // Makes the manager object in `scene` unless one exists; it survives scene changes.

@@ -48,3 +48,9 @@ void IAPManager::Initialize() {
     m_List_Product = Global::gInAppData;
     storeStarted_ = true;
 }
+
+bool IAPManager::Buy_Item(int inappIdx) {
+    // The purchase sheet is not part of this build yet: nothing starts.
+    (void)inappIdx;
+    return false;
+}

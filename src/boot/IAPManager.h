@@ -32,6 +32,9 @@ public:
     // Starts the store set-up with every product id as a consumable, once.
     void Initialize();
     bool storeStarted() const { return storeStarted_; }
+    // Starts the store purchase of product `inappIdx` of m_List_Product; false when none
+    // was started (the store is not set up, or no such product), so the caller can say so.
+    bool Buy_Item(int inappIdx);
 
     void awake() override;
     void onDestroy() override;

@@ -9,11 +9,16 @@ namespace LobbyDialogs {
 
 MessageBox* box(const std::string& messageKey, const std::string& okKey, const std::string& cancelKey,
                 std::function<void()> onOk) {
+    return textBox(Global::localize(messageKey), okKey, cancelKey, std::move(onOk));
+}
+
+MessageBox* textBox(const std::string& text, const std::string& okKey, const std::string& cancelKey,
+                    std::function<void()> onOk) {
     PopupManager* pm = PopupManager::instance();
     engine::GameObject* go = pm ? pm->showPopup("MessageBox") : nullptr;
     auto* b = go ? go->getComponent<MessageBox>() : nullptr;
     if (!b) return nullptr;
-    b->initMessageBox(Global::localize(messageKey), Global::localize(okKey),
+    b->initMessageBox(text, Global::localize(okKey),
                       cancelKey.empty() ? std::string() : Global::localize(cancelKey));
     if (onOk) b->onOk += std::move(onOk);
     return b;

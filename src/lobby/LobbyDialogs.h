@@ -13,6 +13,9 @@ namespace LobbyDialogs {
 // joins the box's OK handlers.
 MessageBox* box(const std::string& messageKey, const std::string& okKey, const std::string& cancelKey = {},
                 std::function<void()> onOk = {});
+// The same with a text already localised and formatted ("SELL_QUESTION" with its name).
+MessageBox* textBox(const std::string& text, const std::string& okKey, const std::string& cancelKey = {},
+                    std::function<void()> onOk = {});
 // "SAME_USER" with one OK that quits the application.
 void sameUser();
 // The short notice band with the localised text of `key`.

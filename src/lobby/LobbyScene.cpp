@@ -27,6 +27,8 @@
 #include "lobby/PopupManager.h"
 #include "lobby/SettingPopup.h"
 #include "lobby/UploadPicPopup.h"
+#include "rewards/RewardComponents.h"
+#include "rewards/ads/GoogleAds.h"
 
 namespace {
 
@@ -157,10 +159,12 @@ void LobbyScene::registerComponents() {
     registerMenu();
     registerEconomyComponents();
     registerPopups();
+    registerRewardComponents();
 }
 
 bool LobbyScene::build(engine::Scene& scene, const engine::Resources& resources) {
     if (!PopupManager::instance()) PopupManager::create(scene, &resources);
+    GoogleAds::create(scene);
     engine::TemplateBuild menu = engine::TemplateLoader::load(resources, "Scene/Menu");
     for (const auto& e : menu.errors) Log::warn("scene Menu: ", e);
     if (!menu.root) {

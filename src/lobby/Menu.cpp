@@ -352,7 +352,11 @@ void Menu::mainClickSMSOpen() { openOrSoon("SMSPopup"); }
 void Menu::mainClickGiftOpen() { openOrSoon("GiftPopup"); }
 void Menu::mainClickFriendOpen() { openOrSoon("FriendPopup"); }
 void Menu::mainClickSetting() { open("SettingPopup"); }
-void Menu::mainClickShop() { openOrSoon("ShopPopup"); }
+void Menu::mainClickShop() {
+    // The shop button always shows the whole shop, whatever a charge question set before.
+    if (Global::hooks.setShopType) Global::hooks.setShopType(Global::SHOP_OPEN_TYPE::NORMAL);
+    openOrSoon("ShopPopup");
+}
 void Menu::clickInventory() { openOrSoon("InvenPopup"); }
 void Menu::clickCollect() { openOrSoon("CollectPopUp"); }
 void Menu::clickOdds() { open("OddsPopup"); }

@@ -18,12 +18,22 @@ void sendBuilt(bool built, const GameMessages::MessageBuffer& msg, const char* w
     Global::g_gameScoketManager.SendMessage(msg.bytes());
 }
 
+// True when the request went to GameSend::divert instead of the server.
+bool diverted(std::int32_t type, int call = 0) {
+    if (!GameSend::divert) return false;
+    GameSend::divert(type, call);
+    return true;
+}
+
 void sendKeyed(std::int32_t type, const char* what) {
+    if (diverted(type)) return;
     GameMessages::MessageBuffer msg;
     sendBuilt(GameMessages::buildKeyedRequest(msg, type, Global::gLoginKey), msg, what);
 }
 
 }  // namespace
+
+GameSend::Divert GameSend::divert;
 
 void GameSend::sendClientPing() {
     GameMessages::MessageBuffer msg;
@@ -48,12 +58,14 @@ void GameSend::sendWUPTake() { sendKeyed(GameMessages::TAKE, "take"); }
 void GameSend::sendGetRich() { sendKeyed(GameMessages::RICH, "rich"); }
 
 void GameSend::sendWUPBigSmall(int bigOrsmall) {
+    if (diverted(GameMessages::WUP, bigOrsmall)) return;
     GameMessages::MessageBuffer msg;
     const bool built = GameMessages::buildWUPBigSmall(msg, Global::gLoginKey, static_cast<std::uint8_t>(bigOrsmall));
     sendBuilt(built, msg, "double-up");
 }
 
 void GameSend::sendLine4Message(std::int64_t score) {
+    if (diverted(GameMessages::SERVER_MESSAGE)) return;
     GameMessages::MessageBuffer msg;
     const std::string text = GameMessages::line4Text(UserMenuData::nickName, score);
     sendBuilt(GameMessages::buildLine4Message(msg, Global::gLoginKey, text), msg, "line-4 message");

@@ -4,10 +4,17 @@
 // noticed by the play scene's link watch). Main thread only.
 
 #include <cstdint>
+#include <functional>
 
 class GameSend {
 public:
     GameSend() = delete;
+
+    // When set, every game request but the ping and the user-data request goes to this
+    // instead of the server (type, and the call for a double-up); a replay of a recorded
+    // cycle answers them itself. Main thread only.
+    using Divert = std::function<void(std::int32_t type, int call)>;
+    static Divert divert;
 
     static void sendClientPing();
     static void sendGetUserData();

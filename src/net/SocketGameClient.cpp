@@ -163,6 +163,7 @@ bool SocketGameClient::SendMessage(std::span<const std::uint8_t> message) {
         }
         sent += static_cast<std::size_t>(n);
     }
+    if (GameMessages::peekType(message) != GameMessages::PING) ++m_requestsSent;
     return true;
 }
 

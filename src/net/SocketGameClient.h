@@ -51,6 +51,9 @@ public:
     // Global::sameUser_Out, or when the send fails (the message is lost, never retried).
     bool SendMessage(std::span<const std::uint8_t> message);
 
+    // Messages other than pings sent whole since the start (main thread).
+    std::uint64_t requestsSent() const { return m_requestsSent; }
+
     // The socket descriptor, or -1 when there is none.
     int getSocket() const { return m_socket; }
     // A socket exists and the receive thread has not seen it reset or aborted.
@@ -65,6 +68,7 @@ private:
     std::atomic<bool> m_linkUp{false};
     std::vector<std::uint8_t> m_frame;  // reused send buffer
     BZip2Scratch m_sendScratch;         // the compressor's tables, kept between sends
+    std::uint64_t m_requestsSent = 0;
 
     // The receive thread parks here after the server closed cleanly, until disConnect.
     std::mutex m_parkLock;

@@ -26,6 +26,7 @@
 #include "net/GameRecv.h"
 #include "net/GameSend.h"
 #include "net/SocketGameClient.h"
+#include "play/CycleReplay.h"
 #include "play/RealityCheck.h"
 #include "play/DropperManager.h"
 #include "play/PlaySceneLink.h"
@@ -97,6 +98,7 @@ void Game::awake() {
     if (auto* platform = engine::Platform::of(engine())) platform->keepScreenAwake(true);
     if (bubbleObj) bubbleObj->setActive(false);
     if (!gameObject().getComponent<RealityCheck>()) gameObject().addComponent<RealityCheck>();
+    if (!gameObject().getComponent<CycleReplay>()) gameObject().addComponent<CycleReplay>();
     Global::pingGameTime = kPingPeriod;
     if (Global::hitAction && weelParentTrans) {
         engine::GameObject& hit = engine::GameObject::instantiate(*Global::hitAction, *weelParentTrans);

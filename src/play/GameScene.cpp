@@ -21,10 +21,12 @@
 #include "engine/ui/Toggle.h"
 #include "lobby/MenuForm.h"
 #include "lobby/PopupManager.h"
+#include "rewards/ads/GoogleAds.h"
 #include "play/Belt.h"
 #include "play/BeltManager.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
+#include "play/HistoryPopup.h"
 #include "play/HitAction.h"
 #include "play/HitItem.h"
 #include "play/Medal.h"
@@ -112,6 +114,14 @@ void GameScene::registerComponents(const engine::Resources& resources) {
         t.depth = p.value("depth", 0);
     });
 
+    reg<HistoryPopup>("HistoryPopup", [](HistoryPopup& h, const json& p, engine::TemplateRefs& r) {
+        link(r, p, "titleLabel", h.titleLabel);
+        link(r, p, "emptyLabel", h.emptyLabel);
+        link(r, p, "closeLabel", h.closeLabel);
+        link(r, p, "content", h.content);
+        link(r, p, "rowTemplate", h.rowTemplate);
+    });
+
     // Rich bonus, reel events, creatures and fish; "Animator" entries read their frame strips
     // from the packaged resources, else from the downloaded catalogue.
     registerPlayExtrasComponents();
@@ -122,6 +132,7 @@ void GameScene::registerComponents(const engine::Resources& resources) {
 
 bool GameScene::build(engine::Scene& scene, const engine::Resources& resources) {
     if (!PopupManager::instance()) PopupManager::create(scene, &resources);
+    GoogleAds::create(scene);
     engine::TemplateBuild game = engine::TemplateLoader::load(resources, "Scene/Game");
     for (const auto& e : game.errors) Log::warn("scene Game: ", e);
     if (!game.root) {

@@ -10,6 +10,8 @@
 #include "engine/ui/Label.h"
 #include "services/GamesLeaderboard.h"
 #include "services/GamesSignInSheet.h"
+#include "services/RewardedAdSheet.h"
+#include "engine/ui/Sprite.h"
 
 namespace {
 
@@ -28,6 +30,15 @@ void registerServiceComponents() {
         auto& c = go.addComponent<GamesLeaderboard>();
         link(r, p, "titleLabel", c.titleLabel);
         link(r, p, "listLabel", c.listLabel);
+        return static_cast<engine::Component*>(&c);
+    });
+    engine::ComponentRegistry::add("RewardedAdSheet", [](engine::GameObject& go, const json& p, engine::TemplateRefs& r) {
+        auto& c = go.addComponent<RewardedAdSheet>();
+        link(r, p, "headlineLabel", c.headlineLabel);
+        link(r, p, "countdownLabel", c.countdownLabel);
+        link(r, p, "closeLabel", c.closeLabel);
+        link(r, p, "card", c.card);
+        link(r, p, "bubbles", c.bubbles);
         return static_cast<engine::Component*>(&c);
     });
 }

@@ -30,12 +30,14 @@ TEST(BotOptions, RoomSpinsAndPolicy) {
     EXPECT_EQ(o.botSpins, 4);
     EXPECT_EQ(o.botGambleCalls, 3);
     EXPECT_EQ(o.botShots, "s");
-    ASSERT_EQ(parse({"--policy", "take"}, o), 0);
+    ASSERT_EQ(parse({"--policy", "take", "--tour", "economy"}, o), 0);
     EXPECT_EQ(o.botGambleCalls, 0);
+    EXPECT_EQ(o.botTour, "economy");
 
     const std::vector<std::vector<std::string>> refused = {
         {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
         {"--policy", "gamble:6"}, {"--policy", "gamble:"}, {"--policy", "gamble:12"}, {"--policy", "keep"},
+        {"--tour", "shop"},
     };
     for (const auto& args : refused) {
         ClientOptions bad;
@@ -81,12 +83,12 @@ TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
 }
 
 // The whole road against a freshly started reference server: sign-up, lobby, one room,
-// one wheel cycle taking each win, back, stored totals, quit.
-TEST(BotSession, ShortSessionMatchesTheServersTotals) {
-    const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' BOT_SPINS=1 BOT_SEED=7 bash '" +
-                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' --policy take 2>/dev/null";
+// Runs scripts/bot-smoke with `env` and `args`; the bot's JSON line and the exit status.
+std::pair<std::string, int> botSmoke(const std::string& env, const std::string& args) {
+    const std::string cmd = std::string("BRINEWICK_BUILD='") + BRINEWICK_BUILD_DIR + "' " + env + " bash '" +
+                            BRINEWICK_SOURCE_DIR + "/scripts/bot-smoke' " + args + " 2>/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    if (!p) return {"", -1};
     std::string out, line;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
@@ -98,7 +100,13 @@ TEST(BotSession, ShortSessionMatchesTheServersTotals) {
         if (out[at] == '{') line = out.substr(at, end - at);
         at = end + 1;
     }
-    ASSERT_FALSE(line.empty()) << out;
+    return {line.empty() ? out : line, status};
+}
+
+// One wheel cycle taking each win, back, stored totals, quit.
+TEST(BotSession, ShortSessionMatchesTheServersTotals) {
+    const auto [line, status] = botSmoke("BOT_SPINS=1 BOT_SEED=7", "--policy take");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
     const auto j = nlohmann::json::parse(line);
     EXPECT_EQ(status, 0) << line;
     EXPECT_EQ(j["failedStep"], nullptr) << line;
@@ -109,4 +117,19 @@ TEST(BotSession, ShortSessionMatchesTheServersTotals) {
     EXPECT_EQ(j["room"], 500);
     EXPECT_EQ(j["policy"], "take");
     EXPECT_GT(j["frames"].get<int>(), 0);
+}
+
+// The economy tour: what the room paid buys items through the shop, the fish goes into the
+// aquarium and is sold; the balances and the aquarium agree with the server.
+TEST(BotSession, EconomyTourMatchesTheServer) {
+    const auto [line, status] = botSmoke("BOT_SPINS=4 BOT_SEED=7", "--tour economy");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
+    EXPECT_EQ(j["tour"], "economy");
+    EXPECT_FALSE(j["bought"].empty()) << line;
+    EXPECT_FALSE(j["sold"].empty()) << line;
+    EXPECT_TRUE(j["aquariumMatch"].get<bool>()) << line;
+    EXPECT_EQ(j["client"], j["server"]);
 }

@@ -13,7 +13,9 @@
 #include "config/ServerConfig.h"
 #include "lobby/AdSigner.h"
 #include "lobby/DailySpin.h"
+#include "storage/Database.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -298,6 +300,37 @@ TEST(Missions, ACompletedMissionPaysOnceEvenWhenAskedTwiceAtOnce) {
     EXPECT_EQ(giftsOf(h, id, "gcoin"), h.config.missionReward);
     EXPECT_EQ((*h.post("GetAchievList.php", keys))["achiev"][0]["rwd"], "1");
     EXPECT_EQ(code(h.post("GetAchievList.php", keysOf(id, "wrong"))), "ES");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RewardedAds, AGCoinSendSpendsOneWatchedSendCoinAdvert) {
+    Harness h;
+    auto [id, key] = h.signUp("ian");
+    auto [friendId, friendKey] = h.signUp("jon");
+    (void)friendKey;
+    h.srv().store().setBalances(id, 0, 100, 1000);
+    h.srv().store().writes().run([&, a = id, b = friendId](server::Database& db) {
+        for (auto [from, to] : {std::pair{a, b}, std::pair{b, a}})
+            db.prepare("INSERT INTO friends(player_id, friend_id, state, at) VALUES (?, ?, 1, 0)").bind(1, from).bind(2, to).exec();
+    });
+    const json send = {{"uniqid", std::to_string(id)}, {"othuniqid", std::to_string(friendId)}, {"sendtype", "1"},
+                       {"ccoin", "300"}, {"loginkey", key}};
+    // Without an advert the send is refused and nothing moves; a free-coin advert does not count.
+    ASSERT_FALSE(watchAd(h, keysOf(id, key), "freecoin").empty());
+    std::string before = snapshot(h);
+    EXPECT_NE(code(h.post("SendToCoin.php", send)), "S0");
+    EXPECT_EQ(snapshot(h), before);
+
+    ASSERT_FALSE(watchAd(h, keysOf(id, key), "sendcoin").empty());
+    auto sent = h.post("SendToCoin.php", send);
+    ASSERT_EQ(code(sent), "S0");
+    EXPECT_EQ((*sent)["gift"], "700");
+    before = snapshot(h);
+    EXPECT_NE(code(h.post("SendToCoin.php", send)), "S0");  // the advert is spent
+    EXPECT_EQ(snapshot(h), before);
 }
 
 }  // namespace

@@ -22,5 +22,6 @@ void addCreatureArt(JobList& jobs, const GameTables& t);  // preview creatures
 void addFishArt(JobList& jobs, const GameTables& t);      // play-scene and lobby fish
 void addLobbyArt(JobList& jobs, const GameTables& t);     // title, lobby, shop items, interface kit
 void addCardArt(JobList& jobs, const GameTables& t);      // collection and double-up cards
+void addRewardArt(JobList& jobs, const GameTables& t);    // daily prize wheel, advert card
 
 }  // namespace artgen

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     artgen::addFishArt(jobs, t);
     artgen::addLobbyArt(jobs, t);
     artgen::addCardArt(jobs, t);
+    artgen::addRewardArt(jobs, t);
     if (!only.empty()) std::erase_if(jobs, [&](const artgen::Job& j) { return j.name.rfind(only, 0) != 0; });
 
     artgen::AssetWriter writer(out);

@@ -1,5 +1,8 @@
 // The game server's answers to each request type.
+#include <ctime>
+
 #include "core/Log.h"
+#include "game/CycleHistory.h"
 #include "game/GameConnection.h"
 #include "game/GameServer.h"
 #include "storage/PlayerStore.h"
@@ -15,6 +18,8 @@ bool reply(GameConnection& conn, const Answer& a) {
     conn.send(out);
     return true;
 }
+
+CycleHistory::Balances balancesOf(const Player& p) { return {p.spin, p.medal, p.gift}; }
 
 }  // namespace
 
@@ -69,6 +74,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             a.beltType = d.belt;
             a.beltMoney = d.money;
             a.medals = *medals;
+            history_->drop(player, d.belt, d.money);
             return reply(conn, a);
         }
         case MEDAL_DROP_FINISH: {
@@ -81,10 +87,16 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         }
         case WHEEL_SPIN: {
             GameRules::Spin s = rules_.drawSpin(room, rng);
+            const auto before = store_.get(player);
             auto left = store_.spin(player, GameRules::stakeOf(room), s.win, s.rich);
             if (!left) return true;  // not enough spin credits
             s.answer.spinCount = left->spin;
             s.answer.userGift = left->gift;
+            if (before) {
+                const CycleHistory::Balances after{left->spin, before->medal, left->gift};
+                history_->spin(player, room, GameRules::stakeOf(room), s.answer, balancesOf(*before), after,
+                               static_cast<std::int64_t>(std::time(nullptr)));
+            }
             reply(conn, s.answer);
             if (left->unclaimedRich) {
                 auto [type, number] = rules_.drawRichCard(rng);
@@ -106,19 +118,26 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
                 return std::make_pair(card.right, card.card);
             });
             if (!out.valid) return true;  // nothing to gamble
+            history_->gamble(player, r.bigOrSmall, out.card, out.right, out.win);
+            if (out.taken)  // the fifth right call pays by itself
+                if (auto p = store_.get(player)) history_->take(player, out.win, balancesOf(*p));
             WUPResultAnswer a;
             a.cardIdx = static_cast<std::uint8_t>(out.card);
             a.result = out.right ? 1 : 0;
             return reply(conn, a);
         }
         case TAKE: {
+            const std::int64_t owed = store_.pending(player).win;
             TakeAnswer a;
             a.gift = store_.take(player);
+            if (owed > 0)
+                if (auto p = store_.get(player)) history_->take(player, owed, balancesOf(*p));
             return reply(conn, a);
         }
         case RICH: {
             auto [type, number] = rules_.drawRichCard(rng);
             if (!store_.richCard(player, type, number)) return true;  // no bonus was granted
+            history_->richCard(player, type, number);
             RichAnswer a;
             a.cardType = static_cast<std::uint8_t>(type);
             a.cardNum = static_cast<std::uint8_t>(number);

@@ -1,5 +1,7 @@
 #include "game/GameServer.h"
 
+#include "game/CycleHistory.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,7 +23,12 @@
 namespace server {
 
 GameServer::GameServer(const ServerConfig& config, PlayerStore& store, const GameRules& rules, std::uint64_t seed)
-    : config_(config), store_(store), rules_(rules), seed_(seed), started_(std::chrono::steady_clock::now()) {}
+    : config_(config),
+      store_(store),
+      rules_(rules),
+      seed_(seed),
+      started_(std::chrono::steady_clock::now()),
+      history_(std::make_unique<CycleHistory>(store)) {}
 
 GameServer::~GameServer() { stop(); }
 

@@ -18,6 +18,7 @@
 
 namespace server {
 
+class CycleHistory;
 class GameConnection;
 class PlayerStore;
 
@@ -77,6 +78,7 @@ private:
     std::map<std::string, int> perAddress_;
     std::size_t connectionCap_ = 0;
     std::chrono::steady_clock::time_point started_;
+    std::unique_ptr<CycleHistory> history_;  // each player's recent cycles, as decided
 };
 
 }  // namespace server

@@ -76,6 +76,7 @@ private:
         std::int64_t id = 0;
         if (!ctx_.api.signedIn(req, id, answer)) return answer;
         const std::int64_t now = ctx_.api.now();
+        if (kind == "badge") takeOffExpired(id, now);
         std::vector<OwnedItem> items;
         {
             auto db = ctx_.store.pool().lease();
@@ -100,6 +101,18 @@ private:
             rows.push_back(std::move(e));
         }
         return json{{"code", "S0"}, {arrayKey, std::move(rows)}};
+    }
+
+    // A worn badge whose days have run out comes off, so it can be sold and no longer shows.
+    void takeOffExpired(std::int64_t player, std::int64_t now) {
+        ctx_.store.writes().run([&](Database& db) {
+            db.prepare("UPDATE items_owned SET in_use = 0 WHERE player_id = ? AND kind = 'badge' AND in_use = 1 AND pack = 0 "
+                       "AND expires <= ?")
+                .bind(1, player)
+                .bind(2, now)
+                .exec();
+            if (db.changes() > 0) db.prepare("UPDATE players SET badge = 0 WHERE id = ?").bind(1, player).exec();
+        });
     }
 
     // ---- one change of one owned copy ----

@@ -8,6 +8,7 @@
 #include "lobby/FriendsFeature.h"
 #include "lobby/GiftsFeature.h"
 #include "lobby/GiveawayFeature.h"
+#include "lobby/HistoryFeature.h"
 #include "lobby/InventoryFeature.h"
 #include "lobby/ItemTables.h"
 #include "lobby/MailFeature.h"
@@ -38,6 +39,7 @@ std::vector<std::unique_ptr<LobbyFeature>> makeLobbyFeatures(LobbyContext& conte
     features.push_back(makeMailFeature(context));
     features.push_back(makeGiftsFeature(context));
     features.push_back(makeRankingFeature(context));
+    features.push_back(makeHistoryFeature(context));
     return features;
 }
 

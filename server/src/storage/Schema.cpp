@@ -252,6 +252,20 @@ ALTER TABLE gifts ADD COLUMN item_count INTEGER NOT NULL DEFAULT 1;
 CREATE INDEX friends_friend ON friends(friend_id, state);
 CREATE INDEX players_gift_rank ON players(gift DESC, id);
 )SQL",
+        // Each player's last wheel cycles as decided (trimmed to the newest 50 when one is added).
+        R"SQL(
+CREATE TABLE cycle_history (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id INTEGER NOT NULL,
+  at        INTEGER NOT NULL,
+  room      INTEGER NOT NULL,
+  stake     INTEGER NOT NULL,
+  win       INTEGER NOT NULL,
+  taken     INTEGER NOT NULL DEFAULT 0,
+  detail    TEXT NOT NULL
+);
+CREATE INDEX cycle_history_player ON cycle_history(player_id, id);
+)SQL",
     };
     return steps;
 }

@@ -35,6 +35,13 @@ std::string BotReport::jsonLine() const {
         {"failedStep", failedStep.empty() ? nlohmann::json(nullptr) : nlohmann::json(failedStep)},
     };
     if (!failure.empty()) j["failure"] = failure;
+    if (!tour.empty()) {
+        j["tour"] = tour;
+        j["bought"] = bought;
+        j["placed"] = placed;
+        j["sold"] = sold;
+        j["aquariumMatch"] = aquariumMatch.value_or(false);
+    }
     // Replace broken UTF-8 (e.g. a server text cut short) instead of throwing.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct BotTotals {
     std::int64_t medal = 0;
@@ -27,12 +28,17 @@ struct BotReport {
     double frameMedianMs = 0;
     double frameP99Ms = 0;
     double seconds = 0;
+    // --tour economy: what the bot bought, placed and sold through the screens, and whether
+    // the server's aquarium is the one the lobby shows.
+    std::string tour;
+    std::vector<std::string> bought, placed, sold;
+    std::optional<bool> aquariumMatch;
     std::string failedStep;           // empty when every step finished in time
     std::string failure;              // why that step failed
 
     bool totalsMatch() const { return client && server && *client == *server; }
-    // 0 when every step finished and the totals agree, else 1.
-    int exitCode() const { return failedStep.empty() && totalsMatch() ? 0 : 1; }
+    // 0 when every step finished, the totals agree (and a tour's aquarium too), else 1.
+    int exitCode() const { return failedStep.empty() && totalsMatch() && aquariumMatch.value_or(true) ? 0 : 1; }
     // One line of JSON, no trailing newline.
     std::string jsonLine() const;
 };

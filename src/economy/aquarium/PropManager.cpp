@@ -5,6 +5,7 @@
 
 #include "core/Global.h"
 #include "core/UserMenuData.h"
+#include "economy/EconomyUi.h"
 #include "economy/aquarium/AquariumTint.h"
 #include "economy/aquarium/PropItem.h"
 #include "engine/assets/TemplateLoader.h"
@@ -187,15 +188,9 @@ void PropManager::clickEditMove() {
             }
     changePropColor();  // back to the night colours where they apply
     if (list.empty()) return;
-    LobbyDialogs::showLoading();
-    startRoutine(WebManager::call(
-        WebManager::WEB_API_MOVE_PROP,
-        nlohmann::json{{"uniqid", std::to_string(UserMenuData::uniqId)}, {"proplist", list}, {"loginkey", Global::gLoginKey}},
-        [this](const std::string& code, const nlohmann::json&) { onMoveAnswer(code); }, WebManager::TREAT_SAME_USER));
-}
-
-void PropManager::onMoveAnswer(const std::string&) {
-    // A refused save leaves the props where the player put them; the next lobby start
-    // shows what the server holds.
-    LobbyDialogs::hideLoading();
+    // A refused save leaves the props where the player put them; the next lobby start shows
+    // what the server holds. The loading box goes once the request has ended.
+    nlohmann::json keys = EconomyUi::signedInKeys();
+    keys["proplist"] = list;
+    startRoutine(EconomyUi::request(WebManager::WEB_API_MOVE_PROP, std::move(keys), [](const std::string&, const nlohmann::json&) {}, true));
 }

@@ -57,5 +57,4 @@ private:
     void enterEdit(std::uint8_t layer);
     void chooseLayer(std::uint8_t layer);
     void setDragging(std::uint8_t layer, bool on);
-    void onMoveAnswer(const std::string& code);
 };

@@ -1,0 +1,117 @@
+#include "game/CycleHistory.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/Global.h"
+#include "storage/Database.h"
+#include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
+
+namespace server {
+
+using nlohmann::json;
+
+// The JSON of a row:
+//   {"spin": Base64 of the spin answer's message, "before": {spin, medal, gift},
+//    "after": {spin, medal, gift}, "gamble": [{"call": 1|2, "card": c, "right": 0|1}],
+//    "rich": [type, number] (when a card was drawn), "drops": [{"belt": b, "money": m}]}
+
+namespace {
+
+json balancesJson(const CycleHistory::Balances& b) {
+    return json{{"spin", b.spin}, {"medal", b.medal}, {"gift", b.gift}};
+}
+
+}  // namespace
+
+void CycleHistory::spin(std::int64_t player, int room, std::int64_t stake, const GameMessages::WheelSpinAnswer& answer,
+                        const Balances& before, const Balances& after, std::int64_t now) {
+    GameMessages::MessageBuffer bytes;
+    if (!GameMessages::buildAnswer(bytes, answer)) return;
+    const std::string raw(reinterpret_cast<const char*>(bytes.data.data()), bytes.size);
+    const json detail{{"spin", Global::Base64Encode(raw)},
+                      {"before", balancesJson(before)},
+                      {"after", balancesJson(after)},
+                      {"gamble", json::array()},
+                      {"drops", json::array()}};
+    const std::string text = detail.dump();
+    store_.writes().run([&](Database& db) {
+        db.prepare("INSERT INTO cycle_history(player_id, at, room, stake, win, taken, detail) VALUES(?, ?, ?, ?, ?, 0, ?)")
+            .bind(1, player)
+            .bind(2, now)
+            .bind(3, room)
+            .bind(4, stake)
+            .bind(5, answer.resultScore)
+            .bind(6, text)
+            .exec();
+        db.prepare("DELETE FROM cycle_history WHERE player_id = ? AND id NOT IN "
+                   "(SELECT id FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT ?)")
+            .bind(1, player)
+            .bind(2, player)
+            .bind(3, kKept)
+            .exec();
+    });
+}
+
+template <class Edit>
+void CycleHistory::editNewest(std::int64_t player, Edit&& edit) {
+    store_.writes().run([&](Database& db) {
+        Statement& s = db.prepare("SELECT id, win, taken, detail FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT 1");
+        s.bind(1, player);
+        if (!s.step()) {
+            s.reset();
+            return;
+        }
+        Row row;
+        row.id = s.columnInt(0);
+        row.win = s.columnInt(1);
+        row.taken = s.columnInt(2);
+        json detail = json::parse(s.columnText(3), nullptr, false);
+        s.reset();
+        if (!detail.is_object()) return;
+        edit(row, detail);
+        db.prepare("UPDATE cycle_history SET win = ?, taken = ?, detail = ? WHERE id = ?")
+            .bind(1, row.win)
+            .bind(2, row.taken)
+            .bind(3, detail.dump())
+            .bind(4, row.id)
+            .exec();
+    });
+}
+
+void CycleHistory::gamble(std::int64_t player, int call, int card, bool right, std::int64_t winAfter) {
+    editNewest(player, [&](Row& row, json& detail) {
+        detail["gamble"].push_back({{"call", call}, {"card", card}, {"right", right ? 1 : 0}});
+        row.win = winAfter;
+    });
+}
+
+void CycleHistory::take(std::int64_t player, std::int64_t taken, const Balances& after) {
+    editNewest(player, [&](Row& row, json& detail) {
+        row.taken = taken;
+        detail["after"] = balancesJson(after);
+    });
+}
+
+void CycleHistory::richCard(std::int64_t player, int type, int number) {
+    editNewest(player, [&](Row&, json& detail) { detail["rich"] = json::array({type, number}); });
+}
+
+void CycleHistory::drop(std::int64_t player, int belt, std::int64_t money) {
+    editNewest(player, [&](Row&, json& detail) { detail["drops"].push_back({{"belt", belt}, {"money", money}}); });
+}
+
+std::vector<CycleHistory::Row> CycleHistory::list(std::int64_t player) {
+    auto db = store_.pool().lease();
+    Statement& s = db->prepare(
+        "SELECT id, at, room, stake, win, taken, detail FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT ?");
+    s.bind(1, player).bind(2, kKept);
+    std::vector<Row> rows;
+    while (s.step())
+        rows.push_back(Row{s.columnInt(0), s.columnInt(1), static_cast<int>(s.columnInt(2)), s.columnInt(3),
+                           s.columnInt(4), s.columnInt(5), s.columnText(6)});
+    s.reset();
+    return rows;
+}
+
+}  // namespace server

@@ -1,0 +1,59 @@
+#pragma once
+// Each player's last wheel cycles as the server decided them, for the player's own look
+// back and replay: the spin answer exactly as sent, the double-up calls and cards, the take,
+// the rich card, the belts of the drops made while the cycle was the newest, and the
+// balances before and after. One row per cycle; the details are JSON. The write that adds a
+// cycle also drops the player's rows beyond kKept. Every call runs on the writer (one
+// transaction each) and is safe from any connection thread.
+
+#include <cstdint>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "core/GameMessages.h"
+
+namespace server {
+
+class PlayerStore;
+
+class CycleHistory {
+public:
+    static constexpr int kKept = 50;
+
+    struct Balances {
+        std::int64_t spin = 0;
+        std::int64_t medal = 0;
+        std::int64_t gift = 0;
+    };
+    struct Row {
+        std::int64_t id = 0;
+        std::int64_t at = 0;     // unix seconds of the spin
+        int room = 0;
+        std::int64_t stake = 0;  // spin credits the spin cost
+        std::int64_t win = 0;    // the spin's win, doubled by the gamble as it went
+        std::int64_t taken = 0;  // G-Coin the cycle paid
+        std::string detail;      // JSON text (see CycleHistory.cpp)
+    };
+
+    explicit CycleHistory(PlayerStore& store) : store_(store) {}
+
+    void spin(std::int64_t player, int room, std::int64_t stake, const GameMessages::WheelSpinAnswer& answer,
+              const Balances& before, const Balances& after, std::int64_t now);
+    void gamble(std::int64_t player, int call, int card, bool right, std::int64_t winAfter);
+    void take(std::int64_t player, std::int64_t taken, const Balances& after);
+    void richCard(std::int64_t player, int type, int number);
+    void drop(std::int64_t player, int belt, std::int64_t money);
+
+    // Newest first.
+    std::vector<Row> list(std::int64_t player);
+
+private:
+    // Applies `edit` to the JSON of the player's newest cycle (nothing without one).
+    template <class Edit>
+    void editNewest(std::int64_t player, Edit&& edit);
+
+    PlayerStore& store_;
+};
+
+}  // namespace server
