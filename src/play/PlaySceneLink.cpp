@@ -73,6 +73,7 @@ void PlaySceneLink::hideLoadingPopup() {
 }
 
 void PlaySceneLink::coinDropStart(int beltType, std::int64_t beltMoney) {
+    observeBalances(UserMenuData::GCoin);  // the stake the grant took
     if (DropperManager::instance) DropperManager::instance->coinDropStart(beltType, beltMoney);
 }
 
