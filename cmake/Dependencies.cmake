@@ -18,6 +18,7 @@ endif()
 # cpp-httplib is a shared library here: its compile flags must come from pkg-config.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 
 # Adds every child folder of the calling folder that has a CMakeLists.txt.
 function(brinewick_add_children)
@@ -51,5 +52,14 @@ function(brinewick_test name)
   if(count GREATER_EQUAL 4)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
+  # Tests of the server may run it on the PostgreSQL test cluster (tests/support); a folder
+  # whose tests always need that cluster sets BRINEWICK_TEST_PG first.
+  if("bw_server" IN_LIST ARGN)
+    target_link_libraries(${name} PRIVATE bw_test_pg)
+  endif()
+  if(BRINEWICK_TEST_PG)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} FIXTURES_REQUIRED pgcluster)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
+  endif()
 endfunction()

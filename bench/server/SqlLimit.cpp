@@ -21,6 +21,7 @@
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/SqliteDatabase.h"
 
 namespace {
 
@@ -31,16 +32,16 @@ using server::Statement;
 constexpr std::size_t kMaxBatch = 256;  // the writer's default batch limit
 constexpr std::int64_t kCost = 100;
 
-// One operation in the batch, as the writer runs it: inside a savepoint.
+// One operation in the batch, as the writer runs it: inside a savepoint, the last one's
+// released as this one's begins.
 template <class F>
-void inSavepoint(Database& db, F&& op) {
-    db.prepare("SAVEPOINT op").exec();
+void inSavepoint(Database& db, bool first, F&& op) {
+    db.execScript(first ? "SAVEPOINT op" : "RELEASE op; SAVEPOINT op");
     op();
-    db.prepare("RELEASE op").exec();
 }
 
-void spin(Database& db, std::int64_t id, std::int64_t win) {
-    inSavepoint(db, [&] {
+void spin(Database& db, bool first, std::int64_t id, std::int64_t win) {
+    inSavepoint(db, first, [&] {
         Statement& r = db.prepare("SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich FROM pending WHERE player_id=?");
         r.bind(1, id);
         const std::int64_t before = r.step() ? r.columnInt(3) : 0;
@@ -70,8 +71,8 @@ bool takeNeedsWrite(Database& reader, std::int64_t id) {
     return win > 0;
 }
 
-void take(Database& db, std::int64_t id) {
-    inSavepoint(db, [&] {
+void take(Database& db, bool first, std::int64_t id) {
+    inSavepoint(db, first, [&] {
         Statement& up = db.prepare(
             "UPDATE players SET gift = gift + COALESCE((SELECT win FROM pending WHERE player_id=?1), 0) WHERE id=?1 "
             "RETURNING gift");
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
         }
     }
     {
-        Database writer(path);
-        Database reader(path);
+        server::SqliteDatabase writer(path);
+        server::SqliteDatabase reader(path);
         server::Checkpointer checkpoints(path);
         checkpoints.attach(writer.handle());
         std::mt19937_64 rng(7);
@@ -122,7 +123,11 @@ int main(int argc, char** argv) {
             next = (next + batch) % ids.size();
             {
                 Database::Transaction tx(writer);
-                for (std::int64_t id : turn) spin(writer, id, wins(rng) ? 500 : 0);
+                bool first = true;
+                for (std::int64_t id : turn) {
+                    spin(writer, first, id, wins(rng) ? 500 : 0);
+                    first = false;
+                }
                 tx.commit();
             }
             wonBy.clear();
@@ -130,7 +135,11 @@ int main(int argc, char** argv) {
                 if (takeNeedsWrite(reader, id)) wonBy.push_back(id);
             if (!wonBy.empty()) {
                 Database::Transaction tx(writer);
-                for (std::int64_t id : wonBy) take(writer, id);
+                bool first = true;
+                for (std::int64_t id : wonBy) {
+                    take(writer, first, id);
+                    first = false;
+                }
                 tx.commit();
             }
             cycles += batch;

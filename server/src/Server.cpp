@@ -23,6 +23,7 @@
 #include "game/GameRules.h"
 #include "game/GameServer.h"
 #include "game/MachineTables.h"
+#include "game/ProcessHeartbeat.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "web/Catalogue.h"
@@ -119,9 +120,15 @@ bool Server::start(std::string& error) {
     try {
         const std::string dataDir = config_.resolvedDataDir();
         fs::create_directories(dataDir);
-        // Readers never wait on each other under WAL; enough connections that request threads
-        // rarely queue for one (writers still queue on the pool's write lock).
-        pool_ = std::make_unique<DatabasePool>(dataDir + "/brinewick.db", 64);
+        const std::string database = config_.resolvedDatabase();
+        const bool shared = config_.sharedDatabase();
+        if (!shared) fs::create_directories(fs::path(database).parent_path());
+        // SQLite: readers never wait on each other under WAL; enough connections that request
+        // threads rarely queue for one (writers still queue on the pool's write lock).
+        // PostgreSQL: every connection is a server process of the database; fewer do.
+        std::size_t connections = config_.databaseConnections > 0 ? static_cast<std::size_t>(config_.databaseConnections)
+                                                                  : (shared ? 32 : 64);
+        pool_ = std::make_unique<DatabasePool>(database, connections, static_cast<std::size_t>(config_.databaseWriters));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -145,6 +152,12 @@ bool Server::start(std::string& error) {
     if (seed == 0) seed = std::random_device{}() ^ static_cast<std::uint64_t>(clock_());
     game_ = std::make_unique<GameServer>(config_, *store_, *rules_, seed);
     if (!game_->start(error)) return false;
+    try {
+        heartbeat_ = std::make_unique<ProcessHeartbeat>(*store_, *game_, config_.heartbeatMs, config_.sharedDatabase());
+    } catch (const std::exception& e) {
+        error = std::string("cannot join the process list: ") + e.what();
+        return false;
+    }
 
     // The store key comes first: the purchase report checks records with its public half.
     storeSigner_ = StoreSigner::open(config_, error);
@@ -251,7 +264,8 @@ bool Server::start(std::string& error) {
         return false;
     }
     if (config_.seedDemo) seedDemoAccounts();
-    BW_LOG_INFO("brinewick-server: web ", webUrl(), ", ", game_->endpoints().size(), " game listeners, tables ", tablesDir);
+    BW_LOG_INFO("brinewick-server: web ", webUrl(), ", ", game_->endpoints().size(), " game listeners, tables ", tablesDir,
+                ", database ", config_.sharedDatabase() ? "PostgreSQL (shared)" : "SQLite");
     return true;
 }
 
@@ -261,6 +275,7 @@ void Server::stop() {
         if (httpThread_.joinable()) httpThread_.join();
     }
     if (game_) game_->stop();
+    heartbeat_.reset();
 }
 
 void Server::seedDemoAccounts() {

@@ -28,6 +28,7 @@ class GameServer;
 class WebApi;
 class Catalogue;
 class GamesService;
+class ProcessHeartbeat;
 class StoreService;
 class StoreSigner;
 
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<MachineTables> tables_;
     std::unique_ptr<GameRules> rules_;
     std::unique_ptr<GameServer> game_;
+    std::unique_ptr<ProcessHeartbeat> heartbeat_;
     std::unique_ptr<WebApi> api_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<GamesService> games_;

@@ -21,6 +21,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "economy/EconomyComponents.h"
+#include "social/SocialComponents.h"
 #include "lobby/ChangeSelectPopup.h"
 #include "lobby/Menu.h"
 #include "lobby/PicDrag.h"
@@ -158,6 +159,7 @@ void registerPopups() {
 void LobbyScene::registerComponents() {
     registerMenu();
     registerEconomyComponents();
+    registerSocialComponents();
     registerPopups();
     registerRewardComponents();
 }

@@ -2,7 +2,6 @@
 // the server's tables, the refusals of each endpoint, and money paths under concurrency.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -39,18 +38,7 @@ struct Shop {
     void balances(std::int64_t medal, std::int64_t gift) { h.srv().store().setBalances(id, 0, medal, gift); }
 
     // The first column of the first row of `sql` (a number), -1 when there is none.
-    std::int64_t scalar(const std::string& sql) {
-        sqlite3* db = nullptr;
-        std::int64_t v = -1;
-        if (sqlite3_open((h.dir->path / "brinewick.db").string().c_str(), &db) == SQLITE_OK) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                v = sqlite3_column_int64(st, 0);
-            sqlite3_finalize(st);
-        }
-        sqlite3_close(db);
-        return v;
-    }
+    std::int64_t scalar(const std::string& sql) { return h.scalar(sql); }
     std::int64_t owned(const std::string& kind) {
         return scalar("SELECT COUNT(*) FROM items_owned WHERE player_id=" + std::to_string(id) + " AND kind='" + kind + "'");
     }

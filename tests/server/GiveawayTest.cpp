@@ -2,7 +2,6 @@
 // application, the closed giveaway, and draws weighted by entries.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "ServerHarness.h"
 #include "config/ServerConfig.h"
@@ -16,18 +15,7 @@ using testing_server::Harness;
 
 std::string code(const std::optional<json>& j) { return j ? j->value("code", std::string("<none>")) : "<transport>"; }
 
-std::int64_t scalar(Harness& h, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::int64_t v = -1;
-    if (sqlite3_open((h.dir->path / "brinewick.db").string().c_str(), &db) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-}
+std::int64_t scalar(Harness& h, const std::string& sql) { return h.scalar(sql); }
 
 std::optional<json> apply(Harness& h, std::int64_t id, const std::string& key, const std::string& gcoin, const std::string& index) {
     return h.post("PrizesApply.php",

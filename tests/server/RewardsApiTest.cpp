@@ -2,7 +2,6 @@
 // reward pays only against its condition, once, and a forged request changes nothing.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -33,26 +32,13 @@ json with(json j, const char* k, const std::string& v) {
 
 // Every row the reward paths may touch, as text, to compare before and after.
 std::string snapshot(Harness& h) {
-    sqlite3* db = nullptr;
     std::string out;
-    if (sqlite3_open_v2((h.config.dataDir + "/brinewick.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return "?";
     for (const char* sql : {"SELECT id, medal, gift, spin, ads_count, ads_day, spin_free, spin_ads_used, daily_spin_day, "
                             "charge_at FROM players ORDER BY id",
                             "SELECT ad_id, player_id, kind, state FROM ad_views ORDER BY id",
                             "SELECT to_id, kind, amount, taken FROM gifts ORDER BY id",
-                            "SELECT player_id, avkey, rewarded FROM achievements ORDER BY player_id, avkey"}) {
-        sqlite3_exec(
-            db, sql,
-            [](void* o, int n, char** v, char**) {
-                auto* s = static_cast<std::string*>(o);
-                for (int i = 0; i < n; ++i) *s += (v[i] ? v[i] : "null") + std::string(",");
-                *s += "\n";
-                return 0;
-            },
-            &out, nullptr);
-        out += "--\n";
-    }
-    sqlite3_close(db);
+                            "SELECT player_id, avkey, rewarded FROM achievements ORDER BY player_id, avkey"})
+        out += h.rows(sql) + "\n--\n";
     return out;
 }
 
@@ -204,16 +190,7 @@ TEST(RewardedAds, SignerSecretIsTheServersOwnAndChecksEveryByte) {
 }
 
 std::int64_t giftsOf(Harness& h, std::int64_t id, const std::string& kind) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2((h.config.dataDir + "/brinewick.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COALESCE(SUM(amount), 0) FROM gifts WHERE to_id=? AND kind=?", -1, &s, nullptr);
-    sqlite3_bind_int64(s, 1, id);
-    sqlite3_bind_text(s, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
-    std::int64_t n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return n;
+    return h.scalar("SELECT COALESCE(SUM(amount), 0) FROM gifts WHERE to_id=" + std::to_string(id) + " AND kind='" + kind + "'");
 }
 
 TEST(DailySpin, OneSpinADayPlusOnePerAdvertEachPayingItsLabel) {

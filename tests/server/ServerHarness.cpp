@@ -8,10 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <random>
 
 #include "core/Global.h"
 #include "crypto/Envelope.h"
+#include "storage/Database.h"
+#include "support/PgTestCluster.h"
 
 namespace testing_server {
 
@@ -37,6 +41,15 @@ server::ServerConfig testConfig(const std::string& dataDir) {
     c.catalogueDir = dataDir + "/catalogue";
     c.passwordIterations = 1000;
     c.seed = 12345;
+    // BRINEWICK_TEST_DATABASE=postgresql: every server of the run on a fresh database of the
+    // PostgreSQL test cluster (the same tests, the other backend).
+    if (const char* db = std::getenv("BRINEWICK_TEST_DATABASE"); db && std::string(db) == "postgresql") {
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<testing_pg::PgTestDatabase>> databases;  // dropped at exit
+        std::lock_guard<std::mutex> lock(mutex);
+        databases.push_back(std::make_unique<testing_pg::PgTestDatabase>());
+        c.database = databases.back()->uri;
+    }
     return c;
 }
 
@@ -58,6 +71,34 @@ bool Harness::start() {
 void Harness::stop() {
     if (server_) server_->stop();
     server_.reset();
+}
+
+std::string Harness::rows(const std::string& sql) {
+    auto db = server::Database::open(config.resolvedDatabase());
+    server::Statement& st = db->prepare(sql);
+    std::string out;
+    while (st.step()) {
+        if (!out.empty()) out += ";";
+        for (int c = 0; c < st.columnCount(); ++c) {
+            if (c) out += "|";
+            out += st.columnIsNull(c) ? "NULL" : st.columnText(c);
+        }
+    }
+    st.reset();
+    return out;
+}
+
+std::int64_t Harness::scalar(const std::string& sql) {
+    auto db = server::Database::open(config.resolvedDatabase());
+    server::Statement& st = db->prepare(sql);
+    const std::int64_t v = st.step() ? st.columnInt(0) : -1;
+    st.reset();
+    return v;
+}
+
+void Harness::exec(const std::string& sql) {
+    auto db = server::Database::open(config.resolvedDatabase());
+    db->prepare(sql).exec();
 }
 
 std::optional<nlohmann::json> Harness::post(const std::string& endpoint, const nlohmann::json& body) {

@@ -47,6 +47,13 @@ public:
     std::pair<std::int64_t, std::string> signUp(const std::string& account, const std::string& key = "");
 
     server::Server& srv() { return *server_; }
+
+    // Reads and writes of the server's database, whichever backend it is on.
+    // Each row of `sql` as "a|b|c" (NULL for none), rows joined by ";".
+    std::string rows(const std::string& sql);
+    // The first column of the first row as a number; -1 when there is no row.
+    std::int64_t scalar(const std::string& sql);
+    void exec(const std::string& sql);
     std::unique_ptr<TempDir> dir;
     server::ServerConfig config;
     std::int64_t now = 1790000000;  // injected clock, unix seconds

@@ -2,7 +2,6 @@
 // server on loopback, with the database read back after each step.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -55,26 +54,7 @@ struct Social : ::testing::Test {
         ASSERT_EQ(code(post(b, "AddFriend.php", {{"fruid", std::to_string(a.id)}})), "S0");
     }
     // One query's rows, each as "a|b|c", joined by ";".
-    std::string rows(const std::string& sql) {
-        sqlite3* db = nullptr;
-        std::string path = h->config.resolvedDataDir() + "/brinewick.db";
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-        sqlite3_busy_timeout(db, 2000);
-        std::string out;
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            if (!out.empty()) out += ";";
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (c) out += "|";
-                const unsigned char* t = sqlite3_column_text(st, c);
-                out += t ? reinterpret_cast<const char*>(t) : "NULL";
-            }
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
-    }
+    std::string rows(const std::string& sql) { return h->rows(sql); }
     std::string one(const std::string& sql) { return rows(sql); }
     // Everything the social endpoints may change.
     std::string snapshot() {
@@ -407,14 +387,10 @@ TEST_F(Social, PlayerCardAnswersTheAquariumAndACodeForAnUnknownId) {
     Who a = player("Alpha"), b = player("Bravo");
     h->srv().store().deliverGift({b.id, 0, server::GiftKind::ITEM, 0, 0, 3, 1}, h->now);
     {
-        sqlite3* db = nullptr;
-        sqlite3_open((h->config.resolvedDataDir() + "/brinewick.db").c_str(), &db);
-        sqlite3_busy_timeout(db, 2000);
         const std::string sql = "INSERT INTO items_owned(player_id, kind, item_key, in_use, layer, pos_x, pos_y) VALUES (" +
                                 s(b.id) + ",'fish',4,1,0,0,0),(" + s(b.id) + ",'prop',2,1,3,12.5,-40),(" + s(b.id) +
                                 ",'bg',2,1,0,0,0),(" + s(b.id) + ",'fish',9,0,0,0,0)";
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        h->exec(sql);
     }
     auto card = h->post("GetUserOther.php", {{"meuniqkey", s(a.id)}, {"uniqkey", s(b.id)}, {"loginkey", a.key}});
     ASSERT_EQ(code(card), "S0");

@@ -2,7 +2,6 @@
 // every way a record can be replayed or forged, and one receipt reported twice at once.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <barrier>
@@ -20,18 +19,7 @@ using testing_server::Harness;
 std::string code(const std::optional<json>& j) { return j ? j->value("code", std::string("<none>")) : "<transport>"; }
 
 // One number the query yields from the server's database.
-std::int64_t scalar(Harness& h, const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::int64_t v = -1;
-    if (sqlite3_open((h.dir->path / "brinewick.db").string().c_str(), &db) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            v = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return v;
-}
+std::int64_t scalar(Harness& h, const std::string& sql) { return h.scalar(sql); }
 
 json store(Harness& h, const std::string& path, const json& body) {
     httplib::Client cli("127.0.0.1", h.srv().httpPort());

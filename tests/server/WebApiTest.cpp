@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 
 #include <thread>
 
@@ -166,12 +165,9 @@ TEST(Lobby, AquariumBackgroundIsATableKey) {
     ASSERT_EQ(code(first), "S0");
     EXPECT_EQ((*first)["bgix"], "1");
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((h.dir->path / "brinewick.db").string().c_str(), &db), SQLITE_OK);
     const std::string sql = "INSERT INTO items_owned(player_id, kind, item_key, in_use) VALUES(" + std::to_string(id) +
                             ", 'bg', 3, 1)";
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    h.exec(sql);
     auto chosen = h.post("GetItemUseInfo.php", keys);
     ASSERT_EQ(code(chosen), "S0");
     EXPECT_EQ((*chosen)["bgix"], "3");

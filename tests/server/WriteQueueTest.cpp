@@ -1,6 +1,6 @@
 // The group-committed write path: exact balances under concurrency, savepoint isolation of a
 // failing operation inside a batch, a batch whose transaction vanished fails as a whole,
-// shutdown with operations queued, and cycles left open by a stopped run.
+// shutdown with operations queued, and cycles left open by a stopped run; on each backend.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ServerHarness.h"
+#include "StoreBackends.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
@@ -24,9 +25,12 @@ using server::DbError;
 using server::PlayerStore;
 using server::WriteQueue;
 
+using testing_server::Backend;
+
 struct StoreFixture {
-    testing_server::TempDir dir;
-    DatabasePool pool{(dir.path / "store.db").string(), 8};
+    explicit StoreFixture(Backend b) : where(b) {}
+    testing_server::StoreLocation where;
+    DatabasePool pool{where.location(), 8};
     PlayerStore store{pool, 0};
 
     std::int64_t player(const std::string& name, std::int64_t spin, std::int64_t gift) {
@@ -77,10 +81,14 @@ struct WriterGate {
     }
 };
 
-TEST(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
+class StoreWrites : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, StoreWrites, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         testing_server::backendName);
+
+TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     // Spins and takes through the writer's batches, G-Coin conversions through a pooled
     // connection's own transaction: every change of both paths must be counted once.
-    StoreFixture f;
+    StoreFixture f(GetParam());
     constexpr int kPlayers = 3, kThreads = 12, kRounds = 150;
     std::vector<std::int64_t> ids;
     for (int p = 0; p < kPlayers; ++p) ids.push_back(f.player("p" + std::to_string(p), kThreads / kPlayers * kRounds, 0));
@@ -115,8 +123,8 @@ TEST(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     EXPECT_EQ(f.store.writes().stats().failed, 0u);
 }
 
-TEST(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
-    StoreFixture f;
+TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
+    StoreFixture f(GetParam());
     const std::int64_t id = f.player("solo", 0, 0);
     const std::int64_t other = f.player("other", 0, 0);
     WriteQueue& q = f.store.writes();
@@ -144,10 +152,14 @@ TEST(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
             ++ok;
         });
     std::vector<std::string> errors(failures.size());
+    std::vector<char> constraint(failures.size(), 0);
     for (std::size_t i = 0; i < failures.size(); ++i)
         callers.emplace_back([&, i] {
             try {
                 q.run(failures[i]);
+            } catch (const DbError& e) {
+                errors[i] = e.what();
+                constraint[i] = e.constraint();
             } catch (const std::exception& e) {
                 errors[i] = e.what();
             }
@@ -158,7 +170,7 @@ TEST(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
 
     EXPECT_EQ(ok.load(), kGood);
     EXPECT_EQ(errors[0], "rule refused");
-    EXPECT_NE(errors[1].find("UNIQUE"), std::string::npos) << errors[1];
+    EXPECT_TRUE(constraint[1]) << errors[1];
     EXPECT_EQ(f.store.get(id)->gift, kGood);
     EXPECT_EQ(f.store.get(other)->account, "other");
     const auto after = q.stats();
@@ -166,10 +178,10 @@ TEST(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     EXPECT_EQ(after.failed - before.failed, failures.size());
 }
 
-TEST(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
+TEST_P(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
     // SQLite rolls a whole transaction back on some errors (disk full, I/O); the changes of
     // operations that already ran are gone then, and none of them may be reported as done.
-    StoreFixture f;
+    StoreFixture f(GetParam());
     const std::int64_t id = f.player("lost", 0, 5);
     WriteQueue& q = f.store.writes();
     WriterGate gate;
@@ -205,8 +217,8 @@ TEST(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
     EXPECT_EQ(f.store.get(id)->gift, 7);
 }
 
-TEST(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
-    StoreFixture f;
+TEST_P(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
+    StoreFixture f(GetParam());
     const std::int64_t id = f.player("s", 0, 0);
     WriteQueue& q = f.store.writes();
     constexpr int kQueued = 10;
@@ -237,9 +249,9 @@ TEST(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
     EXPECT_EQ(f.store.get(id)->gift, kQueued);
 }
 
-TEST(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
-    auto dir = std::make_unique<testing_server::TempDir>();
-    auto cfg = testing_server::testConfig(dir->path.string());
+TEST_P(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
+    testing_server::StoreLocation where(GetParam());
+    auto cfg = where.config();
     std::int64_t id = 0;
     {
         testing_server::Harness h(cfg);

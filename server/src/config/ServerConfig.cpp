@@ -23,6 +23,16 @@ std::string ServerConfig::resolvedDataDir() const {
     return "./brinewick-data";
 }
 
+std::string ServerConfig::resolvedDatabase() const {
+    if (database.rfind("sqlite:", 0) == 0) return database.substr(7) + "/brinewick.db";
+    if (!database.empty()) return database;
+    return resolvedDataDir() + "/brinewick.db";
+}
+
+bool ServerConfig::sharedDatabase() const {
+    return database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
+}
+
 std::string ServerConfig::resolvedKeyFile() const {
     if (!keyFile.empty()) return keyFile;
     std::string built = (contentDir.empty() ? InstallPaths::contentRoot("brinewick-server", BRINEWICK_CONTENT_DIR)
@@ -33,6 +43,17 @@ std::string ServerConfig::resolvedKeyFile() const {
 }
 
 namespace {
+
+bool checkDatabase(const std::string& value, std::string& error) {
+    const bool sqlite = value.rfind("sqlite:", 0) == 0 && value.size() > 7;
+    const bool pg = value.rfind("postgresql://", 0) == 0 || value.rfind("postgres://", 0) == 0;
+    if (sqlite || pg) return true;
+    error = "database must be sqlite:DIR or postgresql://...";
+    return false;
+}
+
+
+}  // namespace
 
 bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::string& error) {
     std::vector<HostPort> hosts;
@@ -65,8 +86,6 @@ bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::str
     return true;
 }
 
-}  // namespace
-
 std::string usageText() {
     return "usage: brinewick-server [simulate --spins N --room R --policy take|gamble:K | giveaway draw --index I] [options]\n"
            "  --config FILE         JSON settings file (flags override it)\n"
@@ -74,7 +93,12 @@ std::string usageText() {
            "  --http-port PORT      web listener port (default 9090)\n"
            "  --public-host HOST    host named in weburl/imgurl (default: the web listener address)\n"
            "  --game-hosts LIST     game listeners, HOST:PORT,... (default 127.0.0.1:7001,127.0.0.2:7001,127.0.0.3:7001)\n"
-           "  --data DIR            data folder holding the database and pictures\n"
+           "  --data DIR            data folder holding pictures (and the SQLite database)\n"
+           "  --database DB         sqlite:DIR (default: the data folder) or a PostgreSQL URI\n"
+           "                        postgresql://... shared by several server processes\n"
+           "  --db-connections N    pooled database connections (default 64 SQLite, 32 PostgreSQL)\n"
+           "  --db-writers N        PostgreSQL group-commit writers (default 4)\n"
+           "  --process-lease S     seconds after which a silent process's cycles are settled (default 10)\n"
            "  --content DIR         content folder (resources/key.txt, tables)\n"
            "  --catalogue DIR       remote asset catalogue folder\n"
            "  --tables DIR          folder of the machine tables (*.txt)\n"
@@ -154,6 +178,23 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
             } else if (a == "--data") {
                 if (!next(v)) return fail("--data needs a folder");
                 out.dataDir = v;
+            } else if (a == "--database") {
+                if (!next(v)) return fail("--database needs a value");
+                std::string err;
+                if (!checkDatabase(v, err)) return fail(err);
+                out.database = v;
+            } else if (a == "--db-connections") {
+                if (!next(v)) return fail("--db-connections needs a value");
+                out.databaseConnections = std::stoi(v);
+                if (out.databaseConnections < 1 || out.databaseConnections > 1000) return fail("--db-connections out of range");
+            } else if (a == "--db-writers") {
+                if (!next(v)) return fail("--db-writers needs a value");
+                out.databaseWriters = std::stoi(v);
+                if (out.databaseWriters < 1 || out.databaseWriters > 64) return fail("--db-writers out of range");
+            } else if (a == "--process-lease") {
+                if (!next(v)) return fail("--process-lease needs a value");
+                out.processLeaseSeconds = std::stoi(v);
+                if (out.processLeaseSeconds < 1) return fail("--process-lease out of range");
             } else if (a == "--content") {
                 if (!next(v)) return fail("--content needs a folder");
                 out.contentDir = v;
@@ -230,6 +271,14 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
             }
         }
         if (j.contains("data")) out.dataDir = j["data"].get<std::string>();
+        if (j.contains("database")) {
+            if (!checkDatabase(j["database"].get<std::string>(), error)) return false;
+            out.database = j["database"].get<std::string>();
+        }
+        if (j.contains("databaseConnections")) out.databaseConnections = j["databaseConnections"].get<int>();
+        if (j.contains("databaseWriters")) out.databaseWriters = j["databaseWriters"].get<int>();
+        if (j.contains("processLeaseSeconds")) out.processLeaseSeconds = j["processLeaseSeconds"].get<int>();
+        if (j.contains("heartbeatMs")) out.heartbeatMs = j["heartbeatMs"].get<int>();
         if (j.contains("content")) out.contentDir = j["content"].get<std::string>();
         if (j.contains("catalogue")) out.catalogueDir = j["catalogue"].get<std::string>();
         if (j.contains("tables")) out.tablesDir = j["tables"].get<std::string>();

@@ -31,6 +31,13 @@ struct ServerConfig {
     std::string publicHost;
     std::vector<HostPort> gameHosts = {{"127.0.0.1", 7001}, {"127.0.0.2", 7001}, {"127.0.0.3", 7001}};
     std::string dataDir;        // empty: $XDG_DATA_HOME/brinewick-server or ~/.local/share/brinewick-server
+    // "sqlite:DIR" (one process, DIR/brinewick.db) or a libpq URI "postgresql://..." that
+    // several processes share; empty: sqlite in the data folder. Pictures stay in the data folder.
+    std::string database;
+    int databaseConnections = 0;  // pooled connections; 0: 64 on SQLite, 32 on PostgreSQL
+    int databaseWriters = 4;      // PostgreSQL: group-commit writer connections (SQLite has one)
+    int heartbeatMs = 2000;       // how often a process tells the others it is alive
+    int processLeaseSeconds = 10; // a process not heard of for this long has ended
     std::string catalogueDir;   // remote asset catalogue folder
     std::string contentDir;     // where resources/ (key, tables) live
     std::string keyFile;        // empty: <contentDir>/resources/key.txt
@@ -82,6 +89,9 @@ struct ServerConfig {
     int mailMaxChars = 200;     // characters of one mail text
 
     std::string resolvedDataDir() const;
+    // What DatabasePool opens: the SQLite file or the PostgreSQL URI.
+    std::string resolvedDatabase() const;
+    bool sharedDatabase() const;  // PostgreSQL: other processes may use it too
     std::string resolvedKeyFile() const;
 };
 
@@ -104,5 +114,7 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
 // Applies a JSON config file; false with `error` set on a bad file.
 bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& error);
 std::string usageText();
+// "HOST:PORT,HOST:PORT" into `out` (unchanged on an error).
+bool parseHostList(const std::string& text, std::vector<HostPort>& out, std::string& error);
 
 }  // namespace server

@@ -37,6 +37,15 @@ public:
     std::atomic<int> room{0};
     std::atomic<std::int64_t> lastHeardMs{0};
     std::int64_t openedMs = 0;  // set once before the connection is shared
+    // The login key current at its user-data request, then the one of its last keyed request.
+    std::string loginKey() const {
+        std::lock_guard<std::mutex> lock(keyMutex_);
+        return loginKey_;
+    }
+    void setLoginKey(const std::string& key) {
+        std::lock_guard<std::mutex> lock(keyMutex_);
+        if (loginKey_ != key) loginKey_ = key;
+    }
 
 private:
     int fd_;
@@ -45,6 +54,8 @@ private:
     std::uint64_t id_;
     std::mutex sendMutex_;
     std::atomic<bool> closed_{false};
+    mutable std::mutex keyMutex_;
+    std::string loginKey_;
 };
 
 }  // namespace server

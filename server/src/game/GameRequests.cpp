@@ -25,6 +25,7 @@ CycleHistory::Balances balancesOf(const Player& p) { return {p.spin, p.medal, p.
 
 bool GameServer::requireKey(GameConnection& conn, const std::string& key) {
     std::int64_t player = conn.player.load();
+    conn.setLoginKey(key);
     if (player > 0 && store_.keyMatches(player, key)) return true;
     GameMessages::MessageBuffer same;
     GameMessages::buildSameUser(same);
@@ -52,6 +53,11 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             return false;
         }
         conn.player = r.uniqId;
+        // The connection belongs to the key current now: a notice of this key (it may arrive
+        // late from another process) leaves it open, a newer one closes it.
+        conn.setLoginKey(p->loginKey);
+        // This process holds the player now: a cycle left open elsewhere is ours to settle.
+        store_.claimCycle(r.uniqId);
         conn.room = r.coinDropType <= 3 ? r.coinDropType : 0;
         UserDataAnswer a;
         a.spinCount = p->spin;
@@ -160,23 +166,28 @@ void GameServer::onClosed(GameConnection& conn, Rng& rng) {
         for (auto& [id, c] : connections_)
             if (id != conn.id() && c->player.load() == player && !c->closed()) return;
     }
-    // A granted drop or an untaken win is settled in the player's favour.
-    store_.settle(player);
+    // A granted drop or an untaken win is settled in the player's favour, unless the player
+    // resumed on another process, which holds the cycle now.
+    if (!store_.settle(player)) return;
     if (store_.pending(player).rich) {
         auto [type, number] = rules_.drawRichCard(rng);
         store_.richCard(player, type, number);
     }
 }
 
-void GameServer::settleInterrupted() {
-    Rng rng(seed_ ^ 0x5E771Eull);
-    for (std::int64_t player : store_.unsettledPlayers()) {
-        store_.settle(player);
-        if (store_.pending(player).rich) {
+void GameServer::settleOrphans() {
+    std::lock_guard<std::mutex> lock(orphanMutex_);
+    Rng rng(seed_ ^ 0x5E771Eull ^ static_cast<std::uint64_t>(++orphanRounds_));
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    for (const PlayerStore::OpenCycle& cycle : store_.orphanedCycles(now, config_.processLeaseSeconds)) {
+        // Guarded by the owner: a player who meanwhile resumed on a live process keeps its cycle.
+        if (!store_.settleIfOwnedBy(cycle.player, cycle.owner)) continue;
+        if (store_.pending(cycle.player).rich) {
             auto [type, number] = rules_.drawRichCard(rng);
-            store_.richCard(player, type, number);
+            store_.richCard(cycle.player, type, number);
         }
-        BW_LOG_INFO("player ", player, ": cycle left open by the previous run settled");
+        BW_LOG_INFO("player ", cycle.player, ": cycle left open by an ended run settled");
     }
 }
 

@@ -18,6 +18,7 @@
 #include "core/Global.h"
 #include "core/Log.h"
 #include "game/GameConnection.h"
+#include "storage/ClusterNotices.h"
 #include "storage/PlayerStore.h"
 
 namespace server {
@@ -40,7 +41,7 @@ bool GameServer::start(std::string& error) {
     // A run that ended without closing its connections (killed, crashed, power lost) left
     // their cycles open; nobody is connected yet, so they are all settled before anyone asks.
     try {
-        settleInterrupted();
+        settleOrphans();
     } catch (const std::exception& e) {
         error = std::string("settling interrupted cycles failed: ") + e.what();
         return false;
@@ -80,6 +81,9 @@ bool GameServer::start(std::string& error) {
         l.fd = fd;
         listeners_.push_back(std::move(l));
     }
+    keyNotice_ = store_.notices().subscribe("key", [this](const std::string& payload) {
+        kickStale(std::strtoll(payload.c_str(), nullptr, 10));
+    });
     for (Listener& l : listeners_) l.thread = std::thread([this, fd = l.fd] { acceptLoop(fd); });
     pinger_ = std::thread([this] { pingLoop(); });
     return true;
@@ -87,6 +91,8 @@ bool GameServer::start(std::string& error) {
 
 void GameServer::stop() {
     if (!running_.exchange(false)) return;
+    if (keyNotice_) store_.notices().unsubscribe(keyNotice_);
+    keyNotice_ = 0;
     if (wakeFd_ >= 0) {
         std::uint64_t one = 1;
         [[maybe_unused]] auto n = ::write(wakeFd_, &one, sizeof one);
@@ -269,6 +275,23 @@ void GameServer::kickPlayer(std::int64_t playerId) {
             if (c->player.load() == playerId) hit.push_back(c);
     }
     for (auto& c : hit) {
+        c->send(same);
+        c->close();
+    }
+}
+
+void GameServer::kickStale(std::int64_t playerId) {
+    GameMessages::MessageBuffer same;
+    GameMessages::buildSameUser(same);
+    std::vector<std::shared_ptr<GameConnection>> hit;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& [id, c] : connections_)
+            if (c->player.load() == playerId) hit.push_back(c);
+    }
+    for (auto& c : hit) {
+        const std::string key = c->loginKey();
+        if (!key.empty() && store_.keyMatches(playerId, key)) continue;  // already on the new key
         c->send(same);
         c->close();
     }

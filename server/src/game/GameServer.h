@@ -36,6 +36,12 @@ public:
 
     // A new login key was issued: every open connection of the player gets 1001 and closes.
     void kickPlayer(std::int64_t playerId);
+    // The same for the connections of the player whose key is no longer the current one
+    // (a key issued by any process sharing the database).
+    void kickStale(std::int64_t playerId);
+    // Settles, as a lost link would, every cycle a run that ended left open (a process
+    // killed or stopped, or one not heard of for the configured lease).
+    void settleOrphans();
     // Sends a notice (type 1000, kind 0) to every connection.
     void broadcastNotice(const std::string& text);
     std::size_t connectionCount();
@@ -56,8 +62,7 @@ private:
     bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng);
     bool requireKey(GameConnection& conn, const std::string& key);
     void onClosed(GameConnection& conn, Rng& rng);
-    // Settles, as a lost link would, every cycle a previous run left open.
-    void settleInterrupted();
+
 
     const ServerConfig& config_;
     PlayerStore& store_;
@@ -78,6 +83,9 @@ private:
     std::map<std::string, int> perAddress_;
     std::size_t connectionCap_ = 0;
     std::chrono::steady_clock::time_point started_;
+    std::uint64_t keyNotice_ = 0;
+    std::mutex orphanMutex_;
+    std::uint64_t orphanRounds_ = 0;
     std::unique_ptr<CycleHistory> history_;  // each player's recent cycles, as decided
 };
 

@@ -59,10 +59,14 @@ private:
         if (!reward) return answerCode("E1");
         const std::int64_t now = ctx_.api.now();
         bool paid = ctx_.store.writes().run([&](Database& db) {
+            // The suit's cards stay locked until the claim commits: two claims at once (two
+            // writers, two processes) see them one after the other.
             Statement& held = db.prepare(
-                "SELECT COUNT(*) FROM collection WHERE player_id = ? AND type = ? AND number BETWEEN 1 AND 13 AND count > 0");
+                "SELECT number FROM collection WHERE player_id = ? AND type = ? AND number BETWEEN 1 AND 13 AND count > 0 "
+                "FOR UPDATE");
             held.bind(1, id).bind(2, *type);
-            const int distinct = held.step() ? static_cast<int>(held.columnInt(0)) : 0;
+            int distinct = 0;
+            while (held.step()) ++distinct;
             held.reset();
             if (distinct < kCardsPerSuit) return false;
             db.prepare("UPDATE collection SET count = count - 1 WHERE player_id = ? AND type = ? AND number BETWEEN 1 AND 13")

@@ -35,9 +35,11 @@ OwnedItem readRow(Statement& s) {
 
 }  // namespace
 
+// Locked until the caller's change commits: two changes of one copy at once (a sale and a
+// sale, from two writers or two processes) see it one after the other.
 std::optional<OwnedItem> findOwned(Database& db, std::int64_t player, const std::string& kind, std::int64_t itemId) {
     Statement& s = db.prepare(std::string("SELECT ") + kColumns +
-                              " FROM items_owned WHERE id = ? AND player_id = ? AND kind = ?");
+                              " FROM items_owned WHERE id = ? AND player_id = ? AND kind = ? FOR UPDATE");
     s.bind(1, itemId).bind(2, player).bind(3, kind);
     std::optional<OwnedItem> out;
     if (s.step()) out = readRow(s);

@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include "core/Log.h"
-#include "storage/Database.h"
+#include "storage/SqliteDatabase.h"
 
 namespace server {
 
 Checkpointer::Checkpointer(const std::string& path, int softFrames, int hardFrames)
-    : db_(std::make_unique<Database>(path)), soft_(softFrames), hard_(hardFrames), thread_([this] { loop(); }) {}
+    : db_(std::make_unique<SqliteDatabase>(path)), soft_(softFrames), hard_(hardFrames), thread_([this] { loop(); }) {}
 
 Checkpointer::~Checkpointer() {
     detach();

@@ -15,7 +15,7 @@ struct sqlite3;
 
 namespace server {
 
-class Database;
+class SqliteDatabase;
 
 class Checkpointer {
 public:
@@ -32,7 +32,7 @@ private:
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
     void loop();
 
-    std::unique_ptr<Database> db_;
+    std::unique_ptr<SqliteDatabase> db_;
     const int soft_;
     const int hard_;
     sqlite3* writer_ = nullptr;

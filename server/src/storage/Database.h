@@ -1,106 +1,149 @@
 #pragma once
-// Thin RAII layer over SQLite: one Database per thread (connections are not shared),
-// prepared statements cached by SQL text, transactions that roll back unless committed.
-// Every value reaches SQL through a bound parameter; nothing is spliced into SQL text.
+// The one storage interface of the server: a connection (`Database`) hands out prepared
+// statements (`Statement`) cached by SQL text. Two implementations: SQLite (the embedded
+// default, one process per file) and PostgreSQL (several processes on several hosts).
+//
+// SQL is written once, in the dialect both understand: `?` or `?N` placeholders,
+// `RETURNING`, `ON CONFLICT`, `INSERT OR IGNORE`, `... FOR UPDATE` on a row read that a
+// change depends on (SQLite, with its single writer, drops the clause). The PostgreSQL
+// connection translates the few words that differ. Every value reaches SQL through a bound
+// parameter; nothing is spliced into SQL text.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace server {
 
 class DbError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
-};
+    enum class Kind {
+        Other,
+        Constraint,  // a UNIQUE, NOT NULL, CHECK or foreign key rule refused the change
+        Retry,       // a deadlock, serialisation conflict or lock wait time-out: run it again
+    };
+    explicit DbError(const std::string& what, Kind kind = Kind::Other) : std::runtime_error(what), kind_(kind) {}
+    bool constraint() const { return kind_ == Kind::Constraint; }
+    bool retryable() const { return kind_ == Kind::Retry; }
 
-class Database;
+private:
+    Kind kind_;
+};
 
 // One prepared statement, reset and re-bound on every use.
 class Statement {
 public:
-    Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+    virtual ~Statement() = default;
 
-    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::int64_t value) {
+        bindInt64(index, value);
+        return *this;
+    }
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, std::string_view value) {
+        bindText(index, value);
+        return *this;
+    }
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
-    Statement& bindBlob(int index, const void* data, std::size_t size);
-    Statement& bindNull(int index);
-    Statement& bindReal(int index, double value);
+    Statement& bindBlob(int index, const void* data, std::size_t size) {
+        bindBytes(index, data, size);
+        return *this;
+    }
+    Statement& bindNull(int index) {
+        bindNothing(index);
+        return *this;
+    }
+    Statement& bindReal(int index, double value) {
+        bindDouble(index, value);
+        return *this;
+    }
 
     // Runs to the next row; false when done.
-    bool step();
+    virtual bool step() = 0;
     // Runs a statement that returns no rows.
-    void exec();
+    void exec() {
+        while (step()) {
+        }
+        reset();
+    }
 
-    std::int64_t columnInt(int column) const;
-    std::string columnText(int column) const;
-    std::vector<unsigned char> columnBlob(int column) const;
-    bool columnIsNull(int column) const;
+    virtual std::int64_t columnInt(int column) const = 0;
+    virtual double columnReal(int column) const = 0;
+    virtual std::string columnText(int column) const = 0;
+    virtual std::vector<unsigned char> columnBlob(int column) const = 0;
+    virtual bool columnIsNull(int column) const = 0;
+    virtual int columnCount() const = 0;
 
-    void reset();
+    // Ends the current run and clears the bindings.
+    virtual void reset() = 0;
 
-private:
-    Database* db_;
-    sqlite3_stmt* stmt_;
+protected:
+    virtual void bindInt64(int index, std::int64_t value) = 0;
+    virtual void bindText(int index, std::string_view value) = 0;
+    virtual void bindBytes(int index, const void* data, std::size_t size) = 0;
+    virtual void bindNothing(int index) = 0;
+    virtual void bindDouble(int index, double value) = 0;
 };
 
 class Database {
 public:
-    // Opens (creating if needed) the file, sets WAL, synchronous=NORMAL, a busy timeout,
-    // and brings the schema up to date.
-    // writeLock: shared by every connection of the process to one file, so writers queue
-    // on it instead of sleeping in SQLite's busy handler; may be null.
-    explicit Database(const std::string& path, std::mutex* writeLock = nullptr);
-    ~Database();
+    enum class Backend { SQLite, PostgreSQL };
+
+    virtual ~Database() = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Opens a connection to `location` and brings the schema up to date: a libpq URI
+    // ("postgresql://..." or "postgres://...") or the path of a SQLite file.
+    // writeLock (SQLite only): shared by every connection of the process to one file, so
+    // writers queue on it instead of sleeping in SQLite's busy handler; may be null.
+    static std::unique_ptr<Database> open(const std::string& location, std::mutex* writeLock = nullptr);
+    static bool isPostgresLocation(std::string_view location);
+
     // A cached statement for this SQL text, already reset and with bindings cleared.
-    Statement& prepare(const std::string& sql);
-    void execScript(const std::string& sql);
+    virtual Statement& prepare(const std::string& sql) = 0;
+    // Runs statements without parameters, separated by semicolons.
+    virtual void execScript(const std::string& sql) = 0;
 
-    std::int64_t lastInsertId() const;
-    int changes() const;
-    sqlite3* handle() { return db_; }
-    std::mutex* writeLock() const { return writeLock_; }
-    [[noreturn]] void fail(const std::string& what) const;
+    // Id given to the row of the last INSERT into a table with an AUTOINCREMENT key.
+    virtual std::int64_t lastInsertId() = 0;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    virtual int changes() const = 0;
+    // True between BEGIN and COMMIT/ROLLBACK (also when an error ended it on the server's side
+    // without our ROLLBACK: false then on SQLite, which rolled back by itself).
+    virtual bool inTransaction() const = 0;
+    virtual Backend backend() const = 0;
 
-    // BEGIN IMMEDIATE ... COMMIT; rolled back when destroyed without commit().
+    // BEGIN ... COMMIT; rolled back when destroyed without commit(). On SQLite it holds the
+    // write lock for its whole length (BEGIN IMMEDIATE).
     class Transaction {
     public:
-        explicit Transaction(Database& db);
-        ~Transaction();
-        void commit();
+        explicit Transaction(Database& db) : db_(db) { db_.begin(); }
+        ~Transaction() {
+            if (!done_) db_.rollbackQuietly();
+        }
+        void commit() {
+            db_.commit();
+            done_ = true;
+        }
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
 
     private:
         Database& db_;
-        std::unique_lock<std::mutex> lock_;
         bool done_ = false;
     };
 
-private:
-    friend class Statement;
-    void migrate();
-
-    sqlite3* db_ = nullptr;
-    std::mutex* writeLock_ = nullptr;
-    bool holdsWriteLock_ = false;  // a Transaction of this connection holds the write lock
-    std::unordered_map<std::string, std::unique_ptr<Statement>> cache_;
-    std::vector<sqlite3_stmt*> raw_;
+protected:
+    Database() = default;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollbackQuietly() noexcept = 0;
 };
 
 }  // namespace server

@@ -2,12 +2,33 @@
 
 namespace server {
 
-DatabasePool::DatabasePool(std::string path, std::size_t capacity)
-    : path_(std::move(path)), capacity_(capacity < 1 ? 1 : capacity) {
+DatabasePool::DatabasePool(std::string location, std::size_t capacity, std::size_t writers)
+    : location_(std::move(location)),
+      backend_(Database::isPostgresLocation(location_) ? Database::Backend::PostgreSQL : Database::Backend::SQLite),
+      capacity_(capacity < 1 ? 1 : capacity) {
     // Opening the first connection creates and migrates the schema before anyone else runs.
-    idle_.push_back(std::make_unique<Database>(path_, &writeLock_));
+    idle_.push_back(Database::open(location_, &writeLock_));
     open_ = 1;
-    writer_ = std::make_unique<Database>(path_);
+    // SQLite: one writer, opened without the lock (its lease holds the lock).
+    const std::size_t n = postgres() ? std::max<std::size_t>(writers, 1) : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto w = std::make_unique<Writer>();
+        w->db = Database::open(location_);
+        // A batch that waits this long for a row is in a deadlock with another process's
+        // batch (or close to one): it rolls back and runs again (see WriteQueue).
+        if (postgres()) w->db->execScript("SET lock_timeout = '100ms'");
+        writers_.push_back(std::move(w));
+    }
+}
+
+DatabasePool::~DatabasePool() = default;
+
+std::unique_ptr<Database> DatabasePool::openOwn() { return Database::open(location_); }
+
+DatabasePool::WriteLease DatabasePool::write(std::size_t writer) {
+    Writer& w = *writers_.at(writer);
+    // SQLite's writer shares the file's write lock with the pooled connections' transactions.
+    return WriteLease(postgres() ? w.lock : writeLock_, *w.db);
 }
 
 DatabasePool::Lease DatabasePool::lease() {
@@ -21,7 +42,7 @@ DatabasePool::Lease DatabasePool::lease() {
     ++open_;
     lock.unlock();
     try {
-        return Lease(*this, std::make_unique<Database>(path_, &writeLock_));
+        return Lease(*this, Database::open(location_, &writeLock_));
     } catch (...) {
         std::lock_guard<std::mutex> again(mutex_);
         --open_;

@@ -1,9 +1,11 @@
 #pragma once
-// A few SQLite connections to one file, leased one per caller so each thread works on its
-// own connection (and its own cached statements). SQLite serialises the writers.
+// A few connections to one database, leased one per caller so each thread works on its
+// own connection (and its own cached statements), plus the writer connections the
+// group-commit queue owns. The location is a SQLite file path or a PostgreSQL URI
+// (see Database::open).
 
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@ namespace server {
 
 class DatabasePool {
 public:
-    // At most `capacity` connections are open; a caller beyond that waits for one.
-    explicit DatabasePool(std::string path, std::size_t capacity = 4);
+    // At most `capacity` connections are leased at once; a caller beyond that waits for one.
+    // `writers`: connections (and threads) of the group-commit queue; SQLite has one writer.
+    explicit DatabasePool(std::string location, std::size_t capacity = 4, std::size_t writers = 1);
+    ~DatabasePool();
 
     class Lease {
     public:
@@ -33,11 +37,18 @@ public:
     };
 
     Lease lease();
-    const std::string& path() const { return path_; }
+    // The SQLite file or the PostgreSQL URI.
+    const std::string& location() const { return location_; }
+    const std::string& path() const { return location_; }
+    Database::Backend backend() const { return backend_; }
+    bool postgres() const { return backend_ == Database::Backend::PostgreSQL; }
+    // A new connection of its own for a caller that keeps it (a listener, a checkpointer).
+    std::unique_ptr<Database> openOwn();
 
-    // The one connection the hot balance writes use (the WriteQueue's thread takes it for
-    // each batch), held with the write lock for as long as the lease lives. Its page cache stays valid between its own transactions (no
-    // other connection writes while it is held), so a write does not re-read its pages.
+    // A writer connection the hot balance writes use (the WriteQueue's threads take one for
+    // each batch), held with its lock for as long as the lease lives. On SQLite its page
+    // cache stays valid between its own transactions (no other connection writes while it is
+    // held), so a write does not re-read its pages.
     // Never take a lease() while holding it: lease holders may be queued on the lock.
     class WriteLease {
     public:
@@ -49,14 +60,20 @@ public:
         std::unique_lock<std::mutex> lock_;
         Database* db_;
     };
-    WriteLease write() { return WriteLease(writeLock_, *writer_); }
+    WriteLease write(std::size_t writer = 0);
+    std::size_t writers() const { return writers_.size(); }
 
 private:
     void giveBack(std::unique_ptr<Database> db);
 
-    std::string path_;
-    std::mutex writeLock_;
-    std::unique_ptr<Database> writer_;  // opened without the lock: its lease holds it
+    std::string location_;
+    Database::Backend backend_;
+    std::mutex writeLock_;  // SQLite: the one write lock of the file; PostgreSQL: writer 0's
+    struct Writer {
+        std::mutex lock;
+        std::unique_ptr<Database> db;
+    };
+    std::vector<std::unique_ptr<Writer>> writers_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Database>> idle_;
     std::condition_variable returned_;

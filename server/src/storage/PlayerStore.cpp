@@ -1,7 +1,10 @@
 #include "storage/PlayerStore.h"
 
-#include <sqlite3.h>
+#include <openssl/rand.h>
 
+#include <limits>
+
+#include "storage/ClusterNotices.h"
 #include "storage/WriteQueue.h"
 
 namespace server {
@@ -42,13 +45,14 @@ Player readPlayer(Statement& s) {
     return p;
 }
 
-bool isConstraint(const DbError&, Database& db) {
-    int code = sqlite3_errcode(db.handle()) & 0xff;
-    return code == SQLITE_CONSTRAINT;
-}
-
-Pending readPending(Database& db, std::int64_t id) {
-    Statement& s = db.prepare("SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich FROM pending WHERE player_id=?");
+// `lock`: inside a change, the row stays locked until the change commits, so a change made
+// by another process's connection meanwhile cannot be overwritten or counted twice.
+Pending readPending(Database& db, std::int64_t id, bool lock = false) {
+    Statement& s = db.prepare(
+        lock ? "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
+               "player_id=? FOR UPDATE"
+             : "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
+               "player_id=?");
     s.bind(1, id);
     Pending p;
     if (s.step()) {
@@ -59,6 +63,8 @@ Pending readPending(Database& db, std::int64_t id) {
         p.wupBase = s.columnInt(4);
         p.wupCount = static_cast<int>(s.columnInt(5));
         p.rich = s.columnInt(6) != 0;
+        p.owner = s.columnText(7);
+        p.stored = true;
     }
     s.reset();
     return p;
@@ -82,10 +88,42 @@ void creditWin(Database& db, std::int64_t id) {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
-    : pool_(pool), newPlayerMedals_(newPlayerMedals), writes_(std::make_unique<WriteQueue>(pool)) {}
+namespace {
 
-PlayerStore::~PlayerStore() = default;
+// A name for this process among those sharing the database: random, never reused.
+std::string newOwnerName() {
+    unsigned char raw[8];
+    RAND_bytes(raw, sizeof raw);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
+    : pool_(pool),
+      newPlayerMedals_(newPlayerMedals),
+      owner_(newOwnerName()),
+      writes_(std::make_unique<WriteQueue>(pool)),
+      notices_(std::make_unique<ClusterNotices>(pool)) {
+    // Another process issued a key: forget ours, the next check reads the database.
+    keyNotice_ = notices_->subscribe("key", [this](const std::string& payload) {
+        std::int64_t id = std::strtoll(payload.c_str(), nullptr, 10);
+        std::unique_lock<std::shared_mutex> lock(keyMutex_);
+        ++keyEpoch_;
+        keys_.erase(id);
+    });
+}
+
+PlayerStore::~PlayerStore() {
+    notices_->unsubscribe(keyNotice_);
+    notices_.reset();
+}
 
 std::optional<std::int64_t> PlayerStore::createAccount(const std::string& account, const std::string& pwdHash,
                                                        const std::string& email, std::int64_t now) {
@@ -96,7 +134,7 @@ std::optional<std::int64_t> PlayerStore::createAccount(const std::string& accoun
         s.bind(1, account).bind(2, pwdHash).bind(3, email).bind(4, newPlayerMedals_).bind(5, now).exec();
     } catch (const DbError& e) {
         s.reset();
-        if (isConstraint(e, *db)) return std::nullopt;
+        if (e.constraint()) return std::nullopt;
         throw;
     }
     std::int64_t id = db->lastInsertId();
@@ -213,14 +251,19 @@ std::optional<Player> PlayerStore::get(std::int64_t id) {
     return out;
 }
 
-void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std::string& address) {
+void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std::string& address, bool announce) {
     {
         auto db = pool_.lease();
         db->prepare("UPDATE players SET login_key=?, login_addr=? WHERE id=?").bind(1, key).bind(2, address).bind(3, id).exec();
     }
-    // After the write: a reader that fetched the old key cannot overwrite this entry.
-    std::unique_lock<std::shared_mutex> lock(keyMutex_);
-    keys_[id] = key;
+    {
+        // After the write: a reader that fetched the old key cannot overwrite this entry.
+        std::unique_lock<std::shared_mutex> lock(keyMutex_);
+        ++keyEpoch_;
+        keys_[id] = key;
+    }
+    // Every process (this one too) closes the player's game connections of the old key.
+    if (announce) notices_->publish("key", std::to_string(id));
 }
 
 std::string PlayerStore::loginAddress(std::int64_t id) {
@@ -234,11 +277,14 @@ std::string PlayerStore::loginAddress(std::int64_t id) {
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     if (key.empty()) return false;
+    std::uint64_t epoch = 0;
     {
         // Every game request checks the key: served from memory once read.
         std::shared_lock<std::shared_mutex> lock(keyMutex_);
-        if (auto it = keys_.find(id); it != keys_.end()) return it->second == key;
+        if (auto it = keys_.find(id); it != keys_.end() && it->second == key) return true;
+        epoch = keyEpoch_;
     }
+    // Unknown, or not the one we know: another process may have issued it since.
     auto db = pool_.lease();
     Statement& s = db->prepare("SELECT login_key FROM players WHERE id=?");
     s.bind(1, id);
@@ -248,8 +294,10 @@ bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     }
     std::string stored = s.columnText(0);
     s.reset();
+    const bool match = stored == key;
     std::unique_lock<std::shared_mutex> lock(keyMutex_);
-    return keys_.try_emplace(id, std::move(stored)).first->second == key;
+    if (keyEpoch_ == epoch) keys_[id] = std::move(stored);  // no key was issued while we read
+    return match;
 }
 
 bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
@@ -259,7 +307,7 @@ bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
         s.bind(1, nick).bind(2, id).exec();
     } catch (const DbError& e) {
         s.reset();
-        if (isConstraint(e, *db)) return false;
+        if (e.constraint()) return false;
         throw;
     }
     return db->changes() == 1;
@@ -315,34 +363,31 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
 }
 
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    db->prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
-    if (db->changes() != 1) return false;
-    // The reward arrives in the gift box.
-    db->prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, 0, 'gcoin', ?, ?)")
-        .bind(1, id)
-        .bind(2, giftAmount)
-        .bind(3, now)
-        .exec();
-    tx.commit();
-    return true;
+    return writes_->run([&](Database& db) {
+        db.prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
+        if (db.changes() != 1) return false;
+        // The reward arrives in the gift box.
+        db.prepare("INSERT INTO gifts(to_id, from_id, kind, amount, at) VALUES (?, 0, 'gcoin', ?, ?)")
+            .bind(1, id)
+            .bind(2, giftAmount)
+            .bind(3, now)
+            .exec();
+        return true;
+    });
 }
 
 std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
     if (amount <= 0) return std::nullopt;
-    auto db = pool_.lease();
-    Database::Transaction tx(*db);
-    // One G-Coin buys one C-Coin.
-    db->prepare("UPDATE players SET gift = gift - ?1, medal = medal + ?1 WHERE id=?2 AND gift >= ?1").bind(1, amount).bind(2, id).exec();
-    if (db->changes() != 1) return std::nullopt;
-    Statement& s = db->prepare("SELECT medal, gift FROM players WHERE id=?");
-    s.bind(1, id);
-    Balances b{0, 0};
-    if (s.step()) b = Balances{s.columnInt(0), s.columnInt(1)};
-    s.reset();
-    tx.commit();
-    return b;
+    return writes_->run([&](Database& db) -> std::optional<Balances> {
+        // One G-Coin buys one C-Coin.
+        Statement& up = db.prepare(
+            "UPDATE players SET gift = gift - ?1, medal = medal + ?1 WHERE id=?2 AND gift >= ?1 RETURNING medal, gift");
+        up.bind(1, amount).bind(2, id);
+        std::optional<Balances> b;
+        if (up.step()) b = Balances{up.columnInt(0), up.columnInt(1)};
+        up.reset();
+        return b;
+    });
 }
 
 std::optional<std::int64_t> PlayerStore::debitGift(Database& db, std::int64_t id, std::int64_t amount) {
@@ -412,7 +457,7 @@ std::int64_t PlayerStore::deliverGift(Database& db, const GiftDelivery& gift, st
         .bind(6, gift.itemCode)
         .bind(7, gift.count)
         .bind(8, now);
-    if (!s.step()) db.fail("gift delivery");
+    if (!s.step()) throw DbError("gift delivery: no row id returned");
     const std::int64_t id = s.columnInt(0);
     s.reset();
     return id;
@@ -426,8 +471,13 @@ int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) F
 
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
-void PlayerStore::ensurePending(Database& db, std::int64_t id) {
-    db.prepare("INSERT OR IGNORE INTO pending(player_id) VALUES (?)").bind(1, id).exec();
+Pending PlayerStore::lockPending(Database& db, std::int64_t id) {
+    Pending p = readPending(db, id, true);
+    if (p.stored) return p;
+    // No row to lock yet: made first (a concurrent maker's row is waited for), then locked,
+    // so two first changes of one player never both start from "nothing pending".
+    db.prepare("INSERT OR IGNORE INTO pending(player_id, owner) VALUES (?, ?)").bind(1, id).bind(2, owner_).exec();
+    return readPending(db, id, true);
 }
 
 Pending PlayerStore::pending(std::int64_t id) {
@@ -438,14 +488,14 @@ Pending PlayerStore::pending(std::int64_t id) {
 std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t stake, int belt, std::int64_t gift,
                                                    std::int64_t spin) {
     return writes_->run([&](Database& db) -> std::optional<std::int64_t> {
-        ensurePending(db, id);
+        const Pending before = lockPending(db, id);
         // A drop whose finish never came is credited before the next one replaces it.
-        db.prepare(
-              "UPDATE players SET gift = gift + (SELECT drop_gift FROM pending WHERE player_id=?1), "
-              "spin = spin + (SELECT drop_spin FROM pending WHERE player_id=?1) WHERE id=?1 AND "
-              "(SELECT drop_belt FROM pending WHERE player_id=?1) >= 0")
-            .bind(1, id)
-            .exec();
+        if (before.dropBelt >= 0)
+            db.prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?")
+                .bind(1, before.dropGift)
+                .bind(2, before.dropSpin)
+                .bind(3, id)
+                .exec();
         Statement& up = db.prepare("UPDATE players SET medal = medal - ?1 WHERE id=?2 AND medal >= ?1 RETURNING medal");
         up.bind(1, stake).bind(2, id);
         std::optional<std::int64_t> medal;
@@ -456,11 +506,12 @@ std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t
             db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
             return std::nullopt;
         }
-        db.prepare("UPDATE pending SET drop_belt=?, drop_gift=?, drop_spin=? WHERE player_id=?")
+        db.prepare("UPDATE pending SET drop_belt=?, drop_gift=?, drop_spin=?, owner=? WHERE player_id=?")
             .bind(1, belt)
             .bind(2, gift)
             .bind(3, spin)
-            .bind(4, id)
+            .bind(4, owner_)
+            .bind(5, id)
             .exec();
         return medal;
     });
@@ -468,7 +519,7 @@ std::optional<std::int64_t> PlayerStore::startDrop(std::int64_t id, std::int64_t
 
 std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std::int64_t id) {
     return writes_->run([&](Database& db) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
-        Pending p = readPending(db, id);
+        Pending p = lockPending(db, id);
         if (p.dropBelt < 0) return std::nullopt;
         Statement& up = db.prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=? RETURNING gift, spin");
         up.bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id);
@@ -483,7 +534,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich) {
     // The hottest write of the server: three statements in the writer's batch.
     return writes_->run([&](Database& db) -> std::optional<SpinBalances> {
-        const Pending before = readPending(db, id);  // defaults when the row does not exist yet
+        const Pending before = lockPending(db, id);
         // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
         Statement& up = db.prepare(
             "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
@@ -492,11 +543,12 @@ std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std:
         SpinBalances out{up.columnInt(0), up.columnInt(1), before.rich};
         up.reset();
         db.prepare(
-              "INSERT INTO pending(player_id, win, rich) VALUES (?1, ?2, ?3) ON CONFLICT(player_id) DO UPDATE SET "
-              "win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0")
+              "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
+              "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
             .bind(1, id)
             .bind(2, win)
             .bind(3, rich ? 1 : 0)
+            .bind(4, owner_)
             .exec();
         return out;
     });
@@ -506,7 +558,7 @@ std::int64_t PlayerStore::take(std::int64_t id) {
     {
         auto db = pool_.lease();
         // Nothing to credit (the usual case after a losing spin): one read, no write.
-        // Only this player's own connection changes its pending win, so the answer is current.
+        // Only the connection holding the player changes its pending win, so the answer is current.
         Statement& s = db->prepare(
             "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
         s.bind(1, id);
@@ -517,13 +569,12 @@ std::int64_t PlayerStore::take(std::int64_t id) {
         if (win <= 0) return gift;
     }
     return writes_->run([&](Database& db) {
-        Statement& up = db.prepare(
-            "UPDATE players SET gift = gift + COALESCE((SELECT win FROM pending WHERE player_id=?1), 0) WHERE id=?1 "
-            "RETURNING gift");
-        up.bind(1, id);
+        const Pending p = lockPending(db, id);
+        Statement& up = db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift");
+        up.bind(1, std::max<std::int64_t>(p.win, 0)).bind(2, id);
         const std::int64_t gift = up.step() ? up.columnInt(0) : 0;
         up.reset();
-        db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+        if (p.win != 0) db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
         return gift;
     });
 }
@@ -531,7 +582,7 @@ std::int64_t PlayerStore::take(std::int64_t id) {
 PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id,
                                               const std::function<std::pair<bool, int>(int rightSoFar)>& deal) {
     return writes_->run([&](Database& db) {
-        Pending p = readPending(db, id);
+        Pending p = lockPending(db, id);
         WupOutcome out;
         if (p.win <= 0) return out;
         out.valid = true;
@@ -584,7 +635,7 @@ namespace {
 void insertCard(Database& db, std::int64_t id, int type, int number) {
     db.prepare(
           "INSERT INTO collection(player_id, type, number) VALUES (?,?,?) "
-          "ON CONFLICT(player_id, type, number) DO UPDATE SET count = count + 1")
+          "ON CONFLICT(player_id, type, number) DO UPDATE SET count = collection.count + 1")
         .bind(1, id)
         .bind(2, type)
         .bind(3, number)
@@ -608,14 +659,25 @@ bool PlayerStore::richCard(std::int64_t id, int type, int number) {
 
 int PlayerStore::collectionCount(std::int64_t id) { return countFor("SELECT COALESCE(SUM(count),0) FROM collection WHERE player_id=?", id); }
 
-void PlayerStore::settle(std::int64_t id) {
-    writes_->run([&](Database& db) {
-        Pending p = readPending(db, id);
+bool PlayerStore::settleIfOwnedBy(std::int64_t id, const std::string& owner) {
+    return writes_->run([&](Database& db) {
+        Pending p = lockPending(db, id);
+        // Another process holds the player now: its cycle is its own to settle.
+        if (p.owner != owner && !p.owner.empty()) return false;
         if (p.dropBelt >= 0) {
             db.prepare("UPDATE players SET gift = gift + ?, spin = spin + ? WHERE id=?").bind(1, p.dropGift).bind(2, p.dropSpin).bind(3, id).exec();
             db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
         }
         if (p.win > 0) creditWin(db, id);
+        return true;
+    });
+}
+
+bool PlayerStore::settle(std::int64_t id) { return settleIfOwnedBy(id, owner_); }
+
+void PlayerStore::claimCycle(std::int64_t id) {
+    writes_->run([&](Database& db) {
+        db.prepare("UPDATE pending SET owner=? WHERE player_id=? AND owner<>?").bind(1, owner_).bind(2, id).bind(3, owner_).exec();
     });
 }
 
@@ -626,6 +688,46 @@ std::vector<std::int64_t> PlayerStore::unsettledPlayers() {
     while (s.step()) ids.push_back(s.columnInt(0));
     s.reset();
     return ids;
+}
+
+std::vector<PlayerStore::OpenCycle> PlayerStore::orphanedCycles(std::int64_t now, std::int64_t leaseSeconds) {
+    // SQLite: one process per file, so every other owner is a run that ended.
+    const std::int64_t aliveSince = pool_.postgres() ? now - leaseSeconds : std::numeric_limits<std::int64_t>::max();
+    auto db = pool_.lease();
+    Statement& s = db->prepare(
+        "SELECT player_id, owner FROM pending WHERE (drop_belt >= 0 OR win > 0 OR rich != 0) AND owner <> ? AND "
+        "owner NOT IN (SELECT id FROM server_processes WHERE seen_at >= ?)");
+    s.bind(1, owner_).bind(2, aliveSince);
+    std::vector<OpenCycle> out;
+    while (s.step()) out.push_back(OpenCycle{s.columnInt(0), s.columnText(1)});
+    s.reset();
+    return out;
+}
+
+void PlayerStore::heartbeat(std::int64_t now, const std::string& gameHosts) {
+    auto db = pool_.lease();
+    db->prepare(
+          "INSERT INTO server_processes(id, seen_at, game_hosts) VALUES (?1, ?2, ?3) ON CONFLICT(id) DO UPDATE SET "
+          "seen_at=excluded.seen_at, game_hosts=excluded.game_hosts")
+        .bind(1, owner_)
+        .bind(2, now)
+        .bind(3, gameHosts)
+        .exec();
+}
+
+void PlayerStore::leaveCluster() {
+    auto db = pool_.lease();
+    db->prepare("DELETE FROM server_processes WHERE id=?").bind(1, owner_).exec();
+}
+
+std::vector<std::string> PlayerStore::liveGameHosts(std::int64_t now, std::int64_t leaseSeconds) {
+    auto db = pool_.lease();
+    Statement& s = db->prepare("SELECT game_hosts FROM server_processes WHERE seen_at >= ? ORDER BY id");
+    s.bind(1, now - leaseSeconds);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.columnText(0));
+    s.reset();
+    return out;
 }
 
 }  // namespace server

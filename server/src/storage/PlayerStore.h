@@ -53,10 +53,13 @@ struct Pending {
     std::int64_t wupBase = 0;
     int wupCount = 0;
     bool rich = false;
+    std::string owner;  // the server process holding the player's cycle ('' before any)
+    bool stored = false;  // the row exists
 };
 
 enum class JoinResult { OK, TAKEN };
 
+class ClusterNotices;
 // What a gift row holds; the values are the gift box's "gtype".
 enum class GiftKind { CREDIT = 0, GIFT = 1, SPIN = 2, ITEM = 3, RANDOM_BOX = 4 };
 
@@ -104,7 +107,9 @@ public:
 
     std::optional<Player> get(std::int64_t id);
     // Installs a login key issued to a client at `address` (its IP address, "" when unknown).
-    void setLoginKey(std::int64_t id, const std::string& key, const std::string& address = "");
+    // `announce`: a new key, so every process closes the player's game connections of the
+    // old one (false when only the address changes).
+    void setLoginKey(std::int64_t id, const std::string& key, const std::string& address = "", bool announce = true);
     // The address the current login key was issued to ("" when none).
     std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
@@ -185,10 +190,29 @@ public:
     // Consumes the rich flag and records a collection card; false without a flag.
     bool richCard(std::int64_t id, int type, int number);
     int collectionCount(std::int64_t id);
-    // Credits any granted drop and any untaken win (a connection ended mid-cycle).
-    void settle(std::int64_t id);
+    // Credits any granted drop and any untaken win (a connection ended mid-cycle), unless
+    // another process took the player's cycle over meanwhile; false then.
+    bool settle(std::int64_t id);
+    // The same for a cycle of `owner`, a process that ended.
+    bool settleIfOwnedBy(std::int64_t id, const std::string& owner);
+    // This process holds the player's game connection now: its open cycle is ours to settle.
+    void claimCycle(std::int64_t id);
     // Players with a granted drop, an untaken win or an unasked rich card on record.
     std::vector<std::int64_t> unsettledPlayers();
+
+    // Several processes on one database. Each is named by owner() and beats its heartbeat;
+    // one not heard of for `leaseSeconds` has ended, and its open cycles are anyone's to settle.
+    const std::string& owner() const { return owner_; }
+    void heartbeat(std::int64_t now, const std::string& gameHosts);
+    void leaveCluster();
+    struct OpenCycle {
+        std::int64_t player;
+        std::string owner;
+    };
+    std::vector<OpenCycle> orphanedCycles(std::int64_t now, std::int64_t leaseSeconds);
+    // The game listeners ("host:port;host:port") of every live process, this one included.
+    std::vector<std::string> liveGameHosts(std::int64_t now, std::int64_t leaseSeconds);
+    ClusterNotices& notices() { return *notices_; }
 
     DatabasePool& pool() { return pool_; }
     // The group-commit queue the balance writes go through.
@@ -197,14 +221,20 @@ public:
 private:
     // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
     int countFor(const char* sql, std::int64_t id);
-    void ensurePending(Database& db, std::int64_t id);
+    // The player's pending row, locked until the caller's change commits (made when missing).
+    Pending lockPending(Database& db, std::int64_t id);
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;
+    std::string owner_;
     std::unique_ptr<WriteQueue> writes_;
-    // Login keys already read, kept current by setLoginKey (the only writer of the column).
+    std::unique_ptr<ClusterNotices> notices_;
+    std::uint64_t keyNotice_ = 0;
+    // Login keys already read, kept current by setLoginKey (the only writer of the column)
+    // and the "key" notices of the other processes.
     std::shared_mutex keyMutex_;
     std::unordered_map<std::int64_t, std::string> keys_;
+    std::uint64_t keyEpoch_ = 0;  // counts keys issued or dropped, under keyMutex_
 };
 
 }  // namespace server

@@ -266,6 +266,15 @@ CREATE TABLE cycle_history (
 );
 CREATE INDEX cycle_history_player ON cycle_history(player_id, id);
 )SQL",
+        // 8: several server processes on one database: who holds each open cycle, and who is alive.
+        R"SQL(
+ALTER TABLE pending ADD COLUMN owner TEXT NOT NULL DEFAULT '';
+CREATE TABLE server_processes (
+  id         TEXT PRIMARY KEY,          -- a running server process (PlayerStore::owner)
+  seen_at    INTEGER NOT NULL,          -- unix seconds of its last heartbeat
+  game_hosts TEXT NOT NULL DEFAULT ''   -- its game listeners, "host:port;host:port"
+);
+)SQL",
     };
     return steps;
 }

@@ -1,17 +1,25 @@
 #include "storage/WriteQueue.h"
 
-#include <sqlite3.h>
+#include <chrono>
+#include <random>
 
 #include "storage/Checkpointer.h"
 #include "storage/DatabasePool.h"
+#include "storage/SqliteDatabase.h"
 
 namespace server {
 
-WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch)
-    : pool_(pool),
-      maxBatch_(maxBatch < 1 ? 1 : maxBatch),
-      checkpoints_(std::make_unique<Checkpointer>(pool.path())),
-      thread_([this] { loop(); }) {}
+namespace {
+
+// Runs of a batch that keeps losing conflicts before its callers get the error.
+constexpr int kConflictRuns = 8;
+
+}  // namespace
+
+WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch) : pool_(pool), maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
+    if (!pool_.postgres()) checkpoints_ = std::make_unique<Checkpointer>(pool.path());
+    for (std::size_t i = 0; i < pool_.writers(); ++i) threads_.emplace_back([this, i] { loop(i); });
+}
 
 WriteQueue::~WriteQueue() { stop(); }
 
@@ -20,8 +28,9 @@ void WriteQueue::stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
 }
 
 WriteQueue::Stats WriteQueue::stats() {
@@ -35,14 +44,12 @@ std::size_t WriteQueue::queued() {
 }
 
 void WriteQueue::submit(Job& job) {
-    bool first;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) throw DbError("store is shutting down: change not made");
         queue_.push_back(&job);
-        first = queue_.size() == 1;
     }
-    if (first) wake_.notify_one();
+    wake_.notify_one();  // after the unlock: the woken writer finds the lock free
     {
         // The writer marks the job done and signals under the job's own lock, so the job
         // (on this caller's stack) outlives the writer's last use of it.
@@ -52,10 +59,10 @@ void WriteQueue::submit(Job& job) {
     if (job.error) std::rethrow_exception(job.error);
 }
 
-void WriteQueue::loop() {
-    {
-        auto db = pool_.write();
-        checkpoints_->attach(db->handle());
+void WriteQueue::loop(std::size_t writer) {
+    if (checkpoints_) {
+        auto db = pool_.write(writer);
+        checkpoints_->attach(static_cast<SqliteDatabase&>(*db).handle());
     }
     std::vector<Job*> batch;
     for (;;) {
@@ -67,11 +74,13 @@ void WriteQueue::loop() {
             batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         }
-        runBatch(batch);
+        std::uint64_t retried = 0;
+        runBatch(writer, batch, retried);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++stats_.batches;
             stats_.operations += batch.size();
+            stats_.retried += retried;
             for (Job* job : batch)
                 if (job->error) ++stats_.failed;
         }
@@ -83,30 +92,57 @@ void WriteQueue::loop() {
     }
 }
 
-void WriteQueue::runBatch(const std::vector<Job*>& batch) {
+bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry) {
+    bool conflict = false;
     try {
-        auto db = pool_.write();
+        auto db = pool_.write(writer);
         Database::Transaction tx(*db);
+        bool first = true;
         for (Job* job : batch) {
-            db->prepare("SAVEPOINT op").exec();
+            job->error = nullptr;
+            // One round trip per operation: the last one's savepoint ends as this one's begins.
+            db->execScript(first ? "SAVEPOINT op" : "RELEASE op; SAVEPOINT op");
+            first = false;
             try {
                 job->fn(job->ctx, *db);
-                db->prepare("RELEASE op").exec();
+            } catch (const DbError& e) {
+                job->error = std::current_exception();
+                conflict = e.retryable() && !lastTry;
+                if (conflict) break;
             } catch (...) {
                 job->error = std::current_exception();
-                // Some errors (disk full, I/O) make SQLite roll the whole transaction back;
-                // the neighbours' changes are gone then, and the batch fails as one.
-                if (sqlite3_get_autocommit(db->handle())) throw;
-                db->prepare("ROLLBACK TO op").exec();
-                db->prepare("RELEASE op").exec();
             }
-            if (sqlite3_get_autocommit(db->handle())) throw DbError("an operation ended the batch's transaction");
+            if (job->error) {
+                // Some errors (disk full, I/O, a lost connection) end the whole transaction;
+                // the neighbours' changes are gone then, and the batch fails as one.
+                if (!db->inTransaction()) std::rethrow_exception(job->error);
+                db->execScript("ROLLBACK TO op");
+            }
+            if (!db->inTransaction()) throw DbError("an operation ended the batch's transaction");
         }
+        if (conflict) return false;  // rolled back as `tx` ends
         tx.commit();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         for (Job* job : batch)
             if (!job->error) job->error = error;
+    }
+    return true;
+}
+
+void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
+    if (runTogether(writer, batch, false)) return;
+    // A deadlock or a long lock wait against another connection (another process's batch, or
+    // another writer's): the batch let go of its locks. Each operation then runs in a
+    // transaction of its own, which takes its rows in the one order every operation uses.
+    std::minstd_rand jitter(static_cast<unsigned>(writer * 7919 + batch.size()));
+    for (Job* job : batch) {
+        const std::vector<Job*> one{job};
+        for (int run = 1;; ++run) {
+            ++retried;
+            std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (500 * run)));
+            if (runTogether(writer, one, run >= kConflictRuns)) break;
+        }
     }
 }
 

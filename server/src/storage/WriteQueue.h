@@ -1,13 +1,18 @@
 #pragma once
-// Group commit for the writer connection. One thread owns it and drains a queue of
-// operations: everything queued while the previous batch ran goes into ONE transaction,
-// each operation inside its own savepoint, and the batch commits once. A caller blocks
-// until the commit that holds its change is done, so no answer reports an unstored change.
+// Group commit for the writer connections. Each writer thread owns one connection and
+// drains a shared queue of operations: everything queued while its previous batch ran goes
+// into ONE transaction, each operation inside its own savepoint, and the batch commits once.
+// A caller blocks until the commit that holds its change is done, so no answer reports an
+// unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
+// their batches apart).
 //
 // An operation that throws rolls back to its savepoint alone and its caller gets the
-// exception; its neighbours commit. A failed commit (or a transaction SQLite ended on its
-// own) fails every operation of the batch. Operations must not queue further operations.
-// Checkpoints of the log run on a thread of their own (Checkpointer), not in a commit.
+// exception; its neighbours commit. When an operation loses a deadlock or waits too long
+// for a row another connection (another process's batch) holds, the whole batch rolls back
+// and its operations run again one transaction each, so an operation may run more than once: it must change nothing but the
+// database and its result. A failed commit (or a transaction the database ended on its own) fails every
+// operation of the batch. Operations must not queue further operations.
+// SQLite's log checkpoints run on a thread of their own (Checkpointer), not in a commit.
 
 #include <condition_variable>
 #include <cstddef>
@@ -60,7 +65,8 @@ public:
     struct Stats {
         std::uint64_t batches = 0;
         std::uint64_t operations = 0;
-        std::uint64_t failed = 0;  // operations that reported an error to their caller
+        std::uint64_t failed = 0;   // operations that reported an error to their caller
+        std::uint64_t retried = 0;  // batches run again after a conflict with another connection
     };
     Stats stats();
     // Operations waiting for a batch to start (not those of the batch running now).
@@ -90,18 +96,21 @@ private:
 
     // Queues the job, waits for its batch, rethrows its error.
     void submit(Job& job);
-    void loop();
-    void runBatch(const std::vector<Job*>& batch);
+    void loop(std::size_t writer);
+    void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
+    // One transaction for `batch`; false (everything rolled back, no error set) after a
+    // conflict with another connection, unless `lastTry`.
+    bool runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry);
 
     DatabasePool& pool_;
     const std::size_t maxBatch_;
-    std::unique_ptr<Checkpointer> checkpoints_;  // keeps the log's flushes off this thread
+    std::unique_ptr<Checkpointer> checkpoints_;  // SQLite: keeps the log's flushes off the writer
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job*> queue_;
     bool stopping_ = false;
     Stats stats_;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace server

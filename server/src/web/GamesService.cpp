@@ -185,7 +185,7 @@ void GamesService::install(httplib::Server& http) {
         auto db = pool_.lease();
         db->prepare(
               "INSERT INTO gs_progress(google_id, achiev, value) VALUES (?,?,?) "
-              "ON CONFLICT(google_id, achiev) DO UPDATE SET value = MAX(value, excluded.value)")
+              "ON CONFLICT(google_id, achiev) DO UPDATE SET value = MAX(gs_progress.value, excluded.value)")
             .bind(1, id)
             .bind(2, achiev)
             .bindReal(3, value)

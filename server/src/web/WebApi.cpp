@@ -2,6 +2,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "core/Log.h"
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
+#include "game/ProcessHeartbeat.h"
 #include "lobby/GiveawayFeature.h"
 #include "lobby/Missions.h"
 #include "web/GamesService.h"
@@ -173,11 +175,22 @@ json WebApi::serverInfo(const json& req) {
     if (config_.maintenance) return code("E3");
     if (compareVersions(jsonText(req, "gamever"), config_.minVersion) < 0) return code("E4");
     json list = json::array();
-    if (game_) {
-        for (const HostPort& hp : game_->endpoints())
-            list.push_back({{"gameip", hp.host}, {"gameport", num(hp.port)}, {"weburl", webUrl_}, {"imgurl", imgUrl_},
-                            {"giveway", config_.giveway ? "1" : "0"}});
+    std::vector<HostPort> hosts;
+    if (config_.sharedDatabase()) {
+        // Every live process's game listeners: the client picks one of them at random.
+        for (const std::string& entry : store_.liveGameHosts(ProcessHeartbeat::unixNow(), config_.processLeaseSeconds)) {
+            std::vector<HostPort> parsed;
+            std::string ignored;
+            std::string list = entry;
+            std::replace(list.begin(), list.end(), ';', ',');
+            if (parseHostList(list, parsed, ignored)) hosts.insert(hosts.end(), parsed.begin(), parsed.end());
+        }
+    } else if (game_) {
+        hosts = game_->endpoints();
     }
+    for (const HostPort& hp : hosts)
+        list.push_back({{"gameip", hp.host}, {"gameport", num(hp.port)}, {"weburl", webUrl_}, {"imgurl", imgUrl_},
+                        {"giveway", config_.giveway ? "1" : "0"}});
     return json{{"code", "S0"},
                 {"serverinfo", list},
                 {"freecharge", num(config_.freeCharge)},
@@ -229,8 +242,9 @@ json WebApi::getUserInfo(const json& req, const std::string& address) {
     auto p = store_.get(*uid);
     if (!p) return code("E2");
     if (p->loginKey != key || store_.loginAddress(*uid) != address) {
-        store_.setLoginKey(*uid, key, address);
-        if (game_ && p->loginKey != key) game_->kickPlayer(*uid);
+        // A new key: every process's game connections of the old key get 1001 (see
+        // GameServer::kickStale).
+        store_.setLoginKey(*uid, key, address, p->loginKey != key);
     }
     const std::int64_t now = clock_();
     const std::string day = today();

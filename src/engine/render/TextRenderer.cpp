@@ -78,6 +78,11 @@ Parsed parseMarkup(std::string_view markup) {
     };
     size_t start = 0;
     while (i < markup.size()) {
+        if (markup[i] == '[' && i + 1 < markup.size() && markup[i + 1] == '[') {
+            flush(markup.substr(start, i + 1 - start));  // up to and with one '['
+            i = start = i + 2;
+            continue;
+        }
         if (link < 0 && markup.substr(i, kOpen.size()) == kOpen) {
             size_t end = markup.find(']', i + kOpen.size());
             if (end != std::string_view::npos) {
@@ -251,6 +256,16 @@ TextRenderer::~TextRenderer() = default;
 
 bool TextRenderer::ok() const {
     return impl_->ttfInit && (impl_->font(0, 16, 0) != nullptr || impl_->font(2, 16, 0) != nullptr);
+}
+
+std::string TextRenderer::escapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out += c;
+        if (c == '[') out += '[';
+    }
+    return out;
 }
 
 std::string TextRenderer::plainText(std::string_view markup) {

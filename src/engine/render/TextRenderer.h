@@ -45,7 +45,8 @@ struct RenderedText {
 // face first, then the CJK face), so Hangul and Kana never come out as boxes.
 //
 // Markup: "[url=ADDRESS]shown text[/url]" makes a link (drawn in the link colour, underlined,
-// reported in RenderedText::links). Any other bracket is literal text.
+// reported in RenderedText::links). "[[" is one literal '[' (escapeMarkup writes it), so text
+// from outside shows as typed and never becomes a link. Any other bracket is literal text.
 class TextRenderer {
 public:
     struct Faces {
@@ -67,6 +68,8 @@ public:
 
     // Strips the link markup: the text as shown.
     static std::string plainText(std::string_view markup);
+    // Markup that shows `text` exactly as it is (every '[' doubled).
+    static std::string escapeMarkup(std::string_view text);
 
 private:
     struct Impl;

@@ -38,6 +38,9 @@ public:
     bool setImageBytes(const std::string& bytes);
     void setImageFile(std::string file) { file_ = std::move(file); pending_.clear(); key_.clear(); }
     bool hasImage() const { return !file_.empty() || !pending_.empty() || !key_.empty(); }
+    // Shows the same picture as `other` (nothing when it has none).
+    void copyImageFrom(const UITexture& other) { file_ = other.file_; pending_ = other.pending_; key_ = other.key_; }
+    void clearImage() { file_.clear(); pending_.clear(); key_.clear(); }
 
     void draw(UiDrawContext& ctx, const DrawState& st) override;
 
