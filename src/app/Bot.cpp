@@ -13,6 +13,7 @@
 #include "app/ClientApp.h"
 #include "app/bot/EconomyTour.h"
 #include "app/bot/PlayDriver.h"
+#include "app/bot/RewardsTour.h"
 #include "app/bot/StepRunner.h"
 #include "app/bot/UiDriver.h"
 #include "boot/AnswerValues.h"
@@ -60,6 +61,17 @@ public:
     Session(ClientApp& app, BotReport& report)
         : app_(app), eng_(app.engine()), ui_(eng_), report_(report),
           steps_(eng_, shotBackend(app), app.options().botShots) {}
+
+    // The lobby's rewards after the sign-up; the tour's own report.
+    nlohmann::json runRewardsTour() {
+        RewardsTour tour(eng_, ui_, steps_);
+        const bool toured = boot() && signUp() && signIn() && nickname() && tour.run();
+        if (toured) quit();
+        const bool ok = toured && !steps_.failed() && tour.allMatch();
+        nlohmann::json out{{"tour", "rewards"}, {"ok", ok}, {"rewards", tour.json()}, {"seconds", steps_.elapsedSeconds()}};
+        if (steps_.failed()) out["failedStep"] = steps_.failedStep(), out["failure"] = steps_.failure();
+        return out;
+    }
 
     void run() {
         const bool tour = app_.options().botTour == "economy";
@@ -346,6 +358,12 @@ Bot::Bot(ClientApp& app) : app_(app) {
 }
 
 int Bot::run() {
+    if (app_.options().botTour == "rewards") {
+        const nlohmann::json tour = Session(app_, report_).runRewardsTour();
+        std::printf("%s\n", tour.dump().c_str());
+        std::fflush(stdout);
+        return tour["ok"].get<bool>() ? 0 : 1;
+    }
     Session(app_, report_).run();
     std::printf("%s\n", report_.jsonLine().c_str());
     std::fflush(stdout);

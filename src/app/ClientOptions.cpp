@@ -74,9 +74,9 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "economy", "bot: after the room, buy, place, wear and sell through the lobby's screens",
+        {"--tour", "rewards|economy", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy)",
          [](ClientOptions& o, const char* v) {
-             if (std::string_view(v) != "economy") return false;
+             if (std::string_view(v) != "rewards" && std::string_view(v) != "economy") return false;
              o.botTour = v;
              return true;
          }},

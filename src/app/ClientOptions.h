@@ -34,7 +34,8 @@ struct ClientOptions {
     int botSpins = 30;               // wheel cycles to play before leaving the room
     int botGambleCalls = 0;          // 0 = take every win; K = gamble up to K calls
     std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
-    std::string botTour;             // "economy": after the room, shop, aquarium and inventory
+    std::string botTour;             // "rewards": the lobby's rewards instead of a room; "economy": after
+                                     // the room, shop, aquarium and inventory
 
     // Driving a real window from outside (see WindowProbe).
     std::string windowState;         // state file rewritten a few times a second
