@@ -40,6 +40,8 @@ const std::vector<ValueOption>& valueOptions() {
          [](ClientOptions& o, const char* v) { o.dataDir = v; return true; }},
         {"--cache-dir", "DIR", "asset cache folder (default ~/.cache/brinewick)",
          [](ClientOptions& o, const char* v) { o.cacheDir = v; return true; }},
+        {"--store-key", "FILE", "the store's public key (PEM, the server's <data>/store-key.pem.pub)",
+         [](ClientOptions& o, const char* v) { o.storeKeyFile = v; return true; }},
         {"--lang", "ko|en|ja", "interface language on first start",
          [](ClientOptions& o, const char* v) { o.lang = v; return true; }},
         {"--width", "PIXELS", "window width (default 450)",
@@ -74,9 +76,10 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "rewards|economy", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy)",
+        {"--tour", "rewards|economy|store", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy), or buy a coin pack and enter the giveaway (store)",
          [](ClientOptions& o, const char* v) {
-             if (std::string_view(v) != "rewards" && std::string_view(v) != "economy") return false;
+             const std::string_view t = v;
+             if (t != "rewards" && t != "economy" && t != "store") return false;
              o.botTour = v;
              return true;
          }},

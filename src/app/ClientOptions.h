@@ -19,6 +19,7 @@ struct ClientOptions {
     std::string configDir;       // empty = the user's config folder
     std::string dataDir;         // empty = the user's data folder
     std::string cacheDir;        // empty = the user's cache folder
+    std::string storeKeyFile;    // the store's public key (PEM); empty = no coin packs on sale
     std::string lang;            // "ko", "en", "ja": overrides the system language
     unsigned seed = 0;           // 0 = from the clock
     std::string firstScene;      // empty = the normal road from the maker's logo
@@ -35,7 +36,8 @@ struct ClientOptions {
     int botGambleCalls = 0;          // 0 = take every win; K = gamble up to K calls
     std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
     std::string botTour;             // "rewards": the lobby's rewards instead of a room; "economy": after
-                                     // the room, shop, aquarium and inventory
+                                     // the room, shop, aquarium and inventory; "store": after the room,
+                                     // a coin pack and a giveaway entry
 
     // Driving a real window from outside (see WindowProbe).
     std::string windowState;         // state file rewritten a few times a second

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "boot/IAPManager.h"
 #include "core/Global.h"
 #include "economy/EconomyUi.h"
 #include "engine/scene/CloneMap.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/LobbyDialogs.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 
 void ShopFishItem::remap(const engine::CloneMap& map) {
