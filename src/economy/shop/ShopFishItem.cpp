@@ -58,5 +58,6 @@ void ShopFishItem::buyInappFishItem() {
     IAPManager* store = IAPManager::instance;
     const bool started = product >= 0 && store && store->inappOkInit && store->Buy_Item(product);
     LobbyDialogs::hideLoading();
-    if (!started) LobbyDialogs::box("STORE_NOT_READY", "OK");
+    // The question's box closes after this runs: the notice takes the box a frame later.
+    if (!started) invoke("storeNotReady", 0.f, [] { LobbyDialogs::box("STORE_NOT_READY", "OK"); });
 }
