@@ -1,5 +1,8 @@
-// The game server as a client's bytes reach it: a real loopback connection to an
-// in-process server. The first input byte picks the form of the rest:
+// The game server as a client's bytes reach it, in process: the bytes go straight into a
+// connection's frame cutter, decoders and rules (GameServer::receive) with the store on a
+// throwaway database; the answers go to one end of a socket pair that is drained after each
+// input, and the connection is settled as a lost link at the end. No network round trip, so
+// thousands of inputs a second. The first input byte picks the form of the rest:
 //   even: the rest goes out as raw bytes (frames as the connection cuts them, or garbage);
 //   odd:  the rest is a script of requests, two bytes each (kind, argument), sent as valid
 //         frames under the player's current login key (or a wrong one), after the player's
@@ -11,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -20,6 +24,8 @@
 #include "FuzzServer.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
+#include "game/GameConnection.h"
+#include "game/GameServer.h"
 #include "storage/PlayerStore.h"
 
 using namespace GameMessages;
@@ -74,33 +80,34 @@ std::string script(const std::uint8_t* data, std::size_t size, std::int64_t play
     return out;
 }
 
-int connectTo(const server::HostPort& ep) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(ep.port));
-    ::inet_pton(AF_INET, ep.host.c_str(), &a.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) std::abort();
-    return fd;
-}
-
-// Sends everything, half-closes, and reads until the server closes (bounded).
+// Feeds everything to one fresh connection, drains its answers, and settles it.
 void exchange(const std::string& bytes) {
-    int fd = connectTo(fuzzing::FuzzServer::get().gameEndpoints().front());
-    for (std::size_t at = 0; at < bytes.size();) {
-        ssize_t n = ::send(fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-    }
-    ::shutdown(fd, SHUT_WR);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    char buf[4096];
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        if (::recv(fd, buf, sizeof buf, 0) <= 0) break;
-    }
-    ::close(fd);
+    static std::uint64_t serial = 1;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) std::abort();
+    int big = 1 << 20;
+    ::setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+    server::GameServer& game = fuzzing::FuzzServer::get().game();
+    {
+        server::GameConnection conn(pair[0], "127.0.0.1", "fuzz", 1000000000 + serial++);
+        conn.rngSeed = serial;
+        // In pieces, as a socket delivers them.
+        bool open = true;
+        for (std::size_t at = 0; open && at < bytes.size(); at += 1024) {
+            try {
+                open = game.receive(conn, GameMessages::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
+                                                              std::min<std::size_t>(1024, bytes.size() - at)));
+            } catch (const std::exception&) {
+                open = false;  // a worker logs it and closes the connection
+            }
+            char buf[65536];
+            while (::recv(pair[1], buf, sizeof buf, MSG_DONTWAIT) > 0) {
+            }
+        }
+        conn.close();
+        game.settleClosed(conn);
+    }  // the connection closes its end
+    ::close(pair[1]);
 }
 
 }  // namespace

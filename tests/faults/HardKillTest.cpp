@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServerProcess.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "core/UserMenuData.h"
@@ -30,85 +31,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using faults::ServerProcess;
+using faults::freePort;
+
 SocketGameClient& link() { return Global::g_gameScoketManager; }
-
-// A loopback port free at the moment of asking (the kernel picks it).
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-bool canConnect(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// One brinewick-server process; the destructor kills what is still running.
-class ServerProcess {
-public:
-    ServerProcess(std::filesystem::path data, int httpPort, int gamePort)
-        : data_(std::move(data)), httpPort_(httpPort), gamePort_(gamePort) {}
-    ~ServerProcess() { kill(); }
-
-    // Starts it and waits (bounded) until the game port accepts.
-    bool start() {
-        const std::string content = BRINEWICK_SOURCE_DIR "/content";
-        std::vector<std::string> args{BRINEWICK_SERVER_BIN, "--http-host", "127.0.0.1",
-                                      "--http-port", std::to_string(httpPort_), "--game-hosts",
-                                      "127.0.0.1:" + std::to_string(gamePort_), "--data", data_.string(),
-                                      "--content", content, "--tables", content + "/tables",
-                                      "--catalogue", (data_ / "catalogue").string(), "--seed", "77"};
-        // Everything the child needs is built before the fork: it only calls exec.
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::string quiet = "BRINEWICK_LOG=off";
-        std::vector<char*> env{quiet.data()};
-        for (char** e = environ; *e; ++e) env.push_back(*e);
-        env.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execve(argv[0], argv.data(), env.data());
-            ::_exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (canConnect(gamePort_)) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    std::filesystem::path data_;
-    int httpPort_;
-    int gamePort_;
-    pid_t pid_ = -1;
-};
 
 class HardKill : public ::testing::Test {
 protected:

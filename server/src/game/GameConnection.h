@@ -1,11 +1,14 @@
 #pragma once
-// One client connection of the game server. Its own thread reads and handles requests;
-// other threads (pings, notices, the same-user kick) only send through it or close it.
+// One client connection of the game server. One worker at a time reads and handles its
+// requests (the event loop hands it to one); other threads (pings, notices, the same-user
+// kick) only send through it or close it.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 
@@ -46,6 +49,11 @@ public:
         std::lock_guard<std::mutex> lock(keyMutex_);
         if (loginKey_ != key) loginKey_ = key;
     }
+
+    // Reading state, touched only by the worker that holds the connection.
+    GameMessages::FrameCutter cutter{GameMessages::FrameCutter::Kind::ClientFrames};
+    std::uint64_t rngSeed = 0;
+    std::optional<std::mt19937_64> rng;
 
 private:
     int fd_;

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -81,6 +82,20 @@ bool GameServer::start(std::string& error) {
         l.fd = fd;
         listeners_.push_back(std::move(l));
     }
+    epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epollFd_ < 0) {
+        error = std::string("cannot watch connections: ") + std::strerror(errno);
+        stop();
+        return false;
+    }
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.u64 = 0;  // connection ids start at 1
+    ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake);
+    // Workers wait on the database for a commit now and then: a few per core keep it busy.
+    const unsigned workers = std::clamp(2 * std::thread::hardware_concurrency(), 4u, 32u);
+    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { workLoop(); });
+    loop_ = std::thread([this] { eventLoop(); });
     keyNotice_ = store_.notices().subscribe("key", [this](const std::string& payload) {
         kickStale(std::strtoll(payload.c_str(), nullptr, 10));
     });
@@ -103,17 +118,23 @@ void GameServer::stop() {
     }
     listeners_.clear();
     if (pinger_.joinable()) pinger_.join();
-    std::map<std::uint64_t, std::thread> workers;
+    if (loop_.joinable()) loop_.join();
+    readyWake_.notify_all();
+    for (auto& t : workers_) t.join();
+    workers_.clear();
+    ready_.clear();
+    // Every connection still open ends now, settled as a lost link would be.
+    std::vector<std::shared_ptr<GameConnection>> open;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& [id, conn] : connections_) conn->close();
-        workers.swap(workers_);
+        for (auto& [id, conn] : connections_) open.push_back(conn);
     }
-    for (auto& [id, t] : workers) t.join();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_.clear();
+    for (auto& conn : open) {
+        conn->close();
+        finish(conn);
     }
+    if (epollFd_ >= 0) ::close(epollFd_);
+    epollFd_ = -1;
     if (wakeFd_ >= 0) ::close(wakeFd_);
     wakeFd_ = -1;
 }
@@ -148,31 +169,83 @@ void GameServer::acceptLoop(int listenFd) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!running_) break;
         int& fromThere = perAddress_[ip];
-        if (connections_.size() >= connectionCap_ || fromThere >= config_.maxGameConnectionsPerAddress) {
+        bool refuse = fromThere >= config_.maxGameConnectionsPerAddress;
+        if (!refuse && connections_.size() >= connectionCap_) {
+            // Full: the oldest connection that never asked for a player makes room, so a
+            // flood of silent connections cannot keep a player out; with none, refuse.
+            auto victim = std::find_if(connections_.begin(), connections_.end(),
+                                       [](const auto& e) { return e.second->player.load() == 0 && !e.second->closed(); });
+            if (victim == connections_.end()) refuse = true;
+            else victim->second->close();
+        }
+        if (refuse) {
             if (fromThere == 0) perAddress_.erase(ip);
             BW_LOG_WARN("game connection ", conn->peer(), ": too many connections (", connections_.size(), " open): refused");
             continue;  // the connection closes with its object
         }
         ++fromThere;
+        conn->rngSeed = seed_ ^ (conn->id() * 0x9E3779B97F4A7C15ull);
         connections_[conn->id()] = conn;
-        workers_[conn->id()] = std::thread([this, conn] { serve(conn); });
+        epoll_event ev{};
+        ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+        ev.data.u64 = conn->id();
+        if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, conn->fd(), &ev) != 0) {
+            connections_.erase(conn->id());
+            if (--fromThere <= 0) perAddress_.erase(ip);
+        }
     }
 }
 
-void GameServer::reapFinished() {
-    std::vector<std::thread> done;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (std::uint64_t id : finished_) {
-            auto it = workers_.find(id);
-            if (it != workers_.end()) {
-                done.push_back(std::move(it->second));
-                workers_.erase(it);
+void GameServer::eventLoop() {
+    std::vector<epoll_event> events(256);
+    while (running_) {
+        int n = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 500);
+        if (n < 0 && errno != EINTR) break;
+        std::vector<std::shared_ptr<GameConnection>> hit;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int i = 0; i < n; ++i) {
+                if (events[static_cast<std::size_t>(i)].data.u64 == 0) continue;  // the stop signal
+                auto it = connections_.find(events[static_cast<std::size_t>(i)].data.u64);
+                if (it != connections_.end()) hit.push_back(it->second);
             }
         }
-        finished_.clear();
+        if (hit.empty()) continue;
+        {
+            std::lock_guard<std::mutex> lock(readyMutex_);
+            for (auto& c : hit) ready_.push_back(std::move(c));
+        }
+        readyWake_.notify_all();
     }
-    for (auto& t : done) t.join();
+}
+
+void GameServer::workLoop() {
+    for (;;) {
+        std::shared_ptr<GameConnection> conn;
+        {
+            std::unique_lock<std::mutex> lock(readyMutex_);
+            readyWake_.wait(lock, [this] { return !ready_.empty() || !running_; });
+            if (!running_) return;
+            conn = std::move(ready_.front());
+            ready_.pop_front();
+        }
+        bool open = false;
+        try {
+            open = serve(*conn);
+        } catch (const std::exception& e) {
+            BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
+        }
+        if (open && running_) {
+            // Watch it again (one-shot: no other worker gets it until then).
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            ev.data.u64 = conn->id();
+            if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, conn->fd(), &ev) == 0) continue;
+        }
+        if (!running_) return;  // stop() settles what is left
+        conn->close();
+        finish(conn);
+    }
 }
 
 void GameServer::pingLoop() {
@@ -182,7 +255,6 @@ void GameServer::pingLoop() {
     while (running_) {
         pollfd fds[1] = {{wakeFd_, POLLIN, 0}};
         if (::poll(fds, 1, 100) > 0) break;
-        reapFinished();
         std::int64_t now = nowMs();
         std::vector<std::shared_ptr<GameConnection>> all;
         {
@@ -206,63 +278,64 @@ void GameServer::pingLoop() {
     }
 }
 
-void GameServer::serve(std::shared_ptr<GameConnection> conn) {
-    Rng rng(seed_ ^ (conn->id() * 0x9E3779B97F4A7C15ull));
-    GameMessages::FrameCutter cutter(GameMessages::FrameCutter::Kind::ClientFrames);
-    std::vector<std::uint8_t> buffer(8192);
-    bool ok = true;
-    while (ok && running_ && !conn->closed()) {
-        pollfd fds[1] = {{conn->fd(), POLLIN, 0}};
-        int pr = ::poll(fds, 1, 200);
-        if (pr == 0) continue;
-        if (pr < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        ssize_t n = ::recv(conn->fd(), buffer.data(), buffer.size(), 0);
+bool GameServer::serve(GameConnection& conn) {
+    if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+    std::uint8_t buffer[8192];
+    // A bounded read per turn, so one busy connection cannot hold a worker from the rest.
+    for (int turn = 0; turn < 16; ++turn) {
+        if (conn.closed()) return false;
+        ssize_t n = ::recv(conn.fd(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        conn->lastHeardMs = nowMs();
-        cutter.append(GameMessages::Bytes(buffer.data(), static_cast<std::size_t>(n)));
-        for (;;) {
-            GameMessages::Bytes payload;
-            auto status = cutter.pop(payload);
-            if (status == GameMessages::FrameCutter::Status::NeedMore) break;
-            if (status == GameMessages::FrameCutter::Status::Broken) {
-                BW_LOG_WARN("game connection ", conn->peer(), ": bad frame (check value or length): closed");
-                ok = false;
-                break;
-            }
-            std::vector<std::uint8_t> message;
-            try {
-                message = Global::Decompress(payload, 64 * 1024);
-            } catch (const std::exception&) {
-                BW_LOG_WARN("game connection ", conn->peer(), ": payload is not a BZip2 stream: closed");
-                ok = false;
-                break;
-            }
-            try {
-                if (!handle(*conn, GameMessages::Bytes(message.data(), message.size()), rng)) {
-                    ok = false;
-                    break;
-                }
-            } catch (const std::exception& e) {
-                BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
-                ok = false;
-                break;
-            }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        conn.lastHeardMs = nowMs();
+        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)))) return false;
+        if (static_cast<std::size_t>(n) < sizeof buffer) return true;
+    }
+    return true;
+}
+
+bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
+    if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+    conn.cutter.append(bytes);
+    for (;;) {
+        GameMessages::Bytes payload;
+        auto status = conn.cutter.pop(payload);
+        if (status == GameMessages::FrameCutter::Status::NeedMore) return true;
+        if (status == GameMessages::FrameCutter::Status::Broken) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
+            return false;
         }
+        std::vector<std::uint8_t> message;
+        try {
+            message = Global::Decompress(payload, 64 * 1024);
+        } catch (const std::exception&) {
+            BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
+            return false;
+        }
+        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
     }
-    conn->close();
+}
+
+void GameServer::settleClosed(GameConnection& conn) {
     try {
-        onClosed(*conn, rng);
+        if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+        onClosed(conn, *conn.rng);
     } catch (const std::exception& e) {
-        BW_LOG_ERROR("settling player ", conn->player.load(), " failed: ", e.what());
+        BW_LOG_ERROR("settling player ", conn.player.load(), " failed: ", e.what());
     }
+}
+
+void GameServer::finish(const std::shared_ptr<GameConnection>& conn) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (connections_.find(conn->id()) == connections_.end()) return;  // already finished
+    }
+    if (epollFd_ >= 0) ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, conn->fd(), nullptr);
+    settleClosed(*conn);
     std::lock_guard<std::mutex> lock(mutex_);
     connections_.erase(conn->id());
     if (auto it = perAddress_.find(conn->address()); it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
-    finished_.push_back(conn->id());
 }
 
 void GameServer::kickPlayer(std::int64_t playerId) {
