@@ -92,6 +92,14 @@ const std::vector<ValueOption>& valueOptions() {
              o.playRoom = room;
              return true;
          }},
+        {"--show", "history|replay|reality", "--play with --frames: open the cycle history, replay the newest cycle or "
+                                             "bring the reality check up before the last frame",
+         [](ClientOptions& o, const char* v) {
+             const std::string s = v;
+             if (s != "history" && s != "replay" && s != "reality") return false;
+             o.playShow = s;
+             return true;
+         }},
         {"--user", "ID", "--play: sign-in ID (default: a freshly registered player)",
          [](ClientOptions& o, const char* v) { o.playUser = v; return true; }},
         // No password on the command line, where every user of the machine could read it.

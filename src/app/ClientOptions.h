@@ -28,6 +28,7 @@ struct ClientOptions {
     std::string playPasswordFile;  // --play: the password of playUser, first line of this file
     bool playAuto = false;       // --play: dropper and wheel on auto play from the start
     bool playCreature = false;   // --play: show a preview creature (the field's double tap)
+    std::string playShow;        // --play with --frames: "history", "replay" or "reality" before the end
 
     // --bot: a headless player drives the client through boot, lobby and one room.
     bool bot = false;
