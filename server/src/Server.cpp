@@ -149,7 +149,8 @@ bool Server::start(std::string& error) {
     game_ = std::make_unique<GameServer>(config_, *store_, *rules_, seed);
     if (!game_->start(error)) return false;
     try {
-        heartbeat_ = std::make_unique<ProcessHeartbeat>(*store_, *game_, config_.heartbeatMs, config_.sharedDatabase());
+        heartbeat_ = std::make_unique<ProcessHeartbeat>(*store_, *game_, config_.heartbeatMs, config_.sharedDatabase(),
+                                                        config_.publicHost);
     } catch (const std::exception& e) {
         error = std::string("cannot join the process list: ") + e.what();
         return false;

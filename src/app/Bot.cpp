@@ -13,7 +13,9 @@
 #include "app/ClientApp.h"
 #include "app/bot/EconomyTour.h"
 #include "app/bot/PlayDriver.h"
+#include "app/bot/RewardsTour.h"
 #include "app/bot/StepRunner.h"
+#include "app/bot/StoreTour.h"
 #include "app/bot/UiDriver.h"
 #include "boot/AnswerValues.h"
 #include "core/Global.h"
@@ -31,6 +33,7 @@
 #include "play/DropperManager.h"
 #include "play/Game.h"
 #include "play/WheelPnnel.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 
 namespace {
@@ -61,11 +64,23 @@ public:
         : app_(app), eng_(app.engine()), ui_(eng_), report_(report),
           steps_(eng_, shotBackend(app), app.options().botShots) {}
 
+    // The lobby's rewards after the sign-up; the tour's own report.
+    nlohmann::json runRewardsTour() {
+        RewardsTour tour(eng_, ui_, steps_);
+        const bool toured = boot() && signUp() && signIn() && nickname() && tour.run();
+        if (toured) quit();
+        const bool ok = toured && !steps_.failed() && tour.allMatch();
+        nlohmann::json out{{"tour", "rewards"}, {"ok", ok}, {"rewards", tour.json()}, {"seconds", steps_.elapsedSeconds()}};
+        if (steps_.failed()) out["failedStep"] = steps_.failedStep(), out["failure"] = steps_.failure();
+        return out;
+    }
+
     void run() {
-        const bool tour = app_.options().botTour == "economy";
-        if (tour) report_.tour = "economy";
-        boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() && (!tour || economy()) &&
-            askServer() && (!tour || aquarium()) && quit();
+        const std::string& tour = app_.options().botTour;
+        report_.tour = tour;
+        boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() &&
+            (tour != "economy" || economy()) && (tour != "store" || store()) && askServer() &&
+            (tour != "economy" || aquarium()) && quit();
         report_.frames = steps_.frameStats().count();
         report_.frameMedianMs = steps_.frameStats().median();
         report_.frameP99Ms = steps_.frameStats().percentile(99);
@@ -267,6 +282,75 @@ private:
         return true;
     }
 
+    // One enciphered request whose answer `read` takes; false when no answer came in time.
+    bool ask(const std::string& step, const char* endpoint, nlohmann::json table,
+             std::function<void(const std::string& code, const nlohmann::json& answer)> read) {
+        bool answered = false;
+        eng_.routines().startUnowned(WebManager::call(
+            endpoint, std::move(table),
+            [&answered, read](const std::string& code, const nlohmann::json& answer) {
+                answered = true;
+                read(code, answer);
+            },
+            WebManager::IGNORE_SAME_USER));
+        return steps_.waitFor(step, kQuerySeconds, [&] { return answered; });
+    }
+
+    nlohmann::json signInKeys() const { return {{"uniqid", std::to_string(UserMenuData::uniqId)}, {"loginkey", Global::gLoginKey}}; }
+
+    // The server's gift box and giveaway entries for this player: ("giftcnt", "givewaywait").
+    bool serverCounts(const std::string& step, std::int64_t& gifts, std::string& waiting) {
+        return ask(step, WebManager::WEB_API_GET_SMS_GIFT_CNT, signInKeys(), [&](const std::string&, const nlohmann::json& a) {
+            gifts = number(a, "giftcnt").value_or(-1);
+            waiting = AnswerValues::textOf(a, "givewaywait");
+        });
+    }
+
+    void check(const std::string& step, const std::string& client, const std::string& server) {
+        report_.checks.push_back({step, client, server});
+        std::fprintf(stderr, "store tour: %-28s client %-12s server %-12s %s\n", step.c_str(), client.c_str(), server.c_str(),
+                     client == server ? "ok" : "MISMATCH");
+    }
+
+    // A coin pack from the shop through the store's sheet, then one giveaway entry, each
+    // figure the client shows set beside the one the server stored.
+    bool store() {
+        StoreTour tour(ui_, [this](const std::string& step, double s, const std::function<bool()>& done) {
+            return steps_.waitFor(step, s, done);
+        });
+        IAPManager* iap = IAPManager::instance;
+        if (!steps_.waitFor("store set-up", kFormSeconds, [&] { return iap && (iap->m_StoreController || !iap->inappOkInit); }))
+            return false;
+        if (!iap->m_StoreController) {
+            steps_.fail("store set-up", "the store is not set up (give the store's public key with --store-key)");
+            return false;
+        }
+        check("store products", std::to_string(iap->m_List_Product.size()), std::to_string(Global::gInAppData.size()));
+
+        std::int64_t giftsBefore = 0, gifts = 0;
+        std::string waiting;
+        if (!serverCounts("gift box before", giftsBefore, waiting) || !tour.buyPack(0) || !tour.closeShop() ||
+            !serverCounts("gift box after", gifts, waiting))
+            return false;
+        check("pack in the gift box", std::to_string(UserMenuData::giftSmsCount), std::to_string(gifts));
+        check("gifts the purchase added", "1", std::to_string(gifts - giftsBefore));
+        // The consume follows the answer: give it a moment, then ask the store what it holds.
+        std::optional<std::size_t> unconsumed;
+        if (!steps_.runFor(1.0)) return false;
+        iap->m_StoreController->pendingPurchases([&](std::vector<StorePurchase> list) { unconsumed = list.size(); });
+        if (!steps_.waitFor("store purchases", kQuerySeconds, [&] { return unconsumed.has_value(); })) return false;
+        check("purchases left unconsumed", "0", std::to_string(*unconsumed));
+
+        bool refused = false;
+        if (Global::openGiveway) {
+            if (!tour.enterGiveaway(0, 1, refused) || !tour.closeGiveaway() || !serverCounts("giveaway entries", gifts, waiting))
+                return false;
+            check(refused ? "giveaway (short of G-Coin)" : "giveaway entry waiting", refused ? "0" : "1", waiting);
+        }
+        report_.client = BotTotals{UserMenuData::CCoin, UserMenuData::spinCount, UserMenuData::GCoin};
+        return true;
+    }
+
     // The server's aquarium against the lobby's: the fish swimming and each prop's place.
     bool aquarium() {
         bool answered = false;
@@ -346,6 +430,12 @@ Bot::Bot(ClientApp& app) : app_(app) {
 }
 
 int Bot::run() {
+    if (app_.options().botTour == "rewards") {
+        const nlohmann::json tour = Session(app_, report_).runRewardsTour();
+        std::printf("%s\n", tour.dump().c_str());
+        std::fflush(stdout);
+        return tour["ok"].get<bool>() ? 0 : 1;
+    }
     Session(app_, report_).run();
     std::printf("%s\n", report_.jsonLine().c_str());
     std::fflush(stdout);

@@ -4,6 +4,8 @@
 // a number of wheel cycles with a take-or-gamble policy, goes back to the lobby, asks the
 // web API for the stored balances, quits through the lobby's exit, and prints one JSON line
 // (see BotReport). Every action is a tap or typed text through the headless input.
+// With --tour rewards it tours the lobby's rewards instead of a room (see RewardsTour) and
+// prints {"tour":"rewards","ok":...,"rewards":[...]}.
 
 #include "app/bot/BotReport.h"
 

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/DevPlay.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "lobby/PopupComponents.h"
+#include "rewards/purchase/IAPManager.h"
 #include "services/PicturePicker.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
@@ -88,6 +91,16 @@ bool ClientApp::init() {
         return false;
     }
     WebManager::WEB_API_GET_SERVERINFO = "http://" + host + "/Brinewick/GetServerInfo.php";
+    if (!options_.storeKeyFile.empty()) {
+        std::ifstream in(options_.storeKeyFile, std::ios::binary);
+        std::ostringstream key;
+        key << in.rdbuf();
+        if (!in || key.str().find("PUBLIC KEY") == std::string::npos) {
+            std::fprintf(stderr, "brinewick: --store-key: no public key in %s\n", options_.storeKeyFile.c_str());
+            return false;
+        }
+        IAPManager::storePublicKey = key.str();
+    }
 
     WebSetup::Options wo;
     wo.catalogueUrl = options_.catalogueUrl.empty() ? "http://" + host + "/catalogue/" : options_.catalogueUrl;

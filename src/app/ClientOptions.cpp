@@ -40,6 +40,8 @@ const std::vector<ValueOption>& valueOptions() {
          [](ClientOptions& o, const char* v) { o.dataDir = v; return true; }},
         {"--cache-dir", "DIR", "asset cache folder (default ~/.cache/brinewick)",
          [](ClientOptions& o, const char* v) { o.cacheDir = v; return true; }},
+        {"--store-key", "FILE", "the store's public key (PEM, the server's <data>/store-key.pem.pub)",
+         [](ClientOptions& o, const char* v) { o.storeKeyFile = v; return true; }},
         {"--lang", "ko|en|ja", "interface language on first start",
          [](ClientOptions& o, const char* v) { o.lang = v; return true; }},
         {"--width", "PIXELS", "window width (default 450)",
@@ -74,9 +76,10 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "economy", "bot: after the room, buy, place, wear and sell through the lobby's screens",
+        {"--tour", "rewards|economy|store", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy), or buy a coin pack and enter the giveaway (store)",
          [](ClientOptions& o, const char* v) {
-             if (std::string_view(v) != "economy") return false;
+             const std::string_view t = v;
+             if (t != "rewards" && t != "economy" && t != "store") return false;
              o.botTour = v;
              return true;
          }},
@@ -87,6 +90,14 @@ const std::vector<ValueOption>& valueOptions() {
              int room = 0;
              if (!positiveInt(v, room) || (room != 100 && room != 500 && room != 1000 && room != 10000)) return false;
              o.playRoom = room;
+             return true;
+         }},
+        {"--show", "history|replay|reality", "--play with --frames: open the cycle history, replay the newest cycle or "
+                                             "bring the reality check up before the last frame",
+         [](ClientOptions& o, const char* v) {
+             const std::string s = v;
+             if (s != "history" && s != "replay" && s != "reality") return false;
+             o.playShow = s;
              return true;
          }},
         {"--user", "ID", "--play: sign-in ID (default: a freshly registered player)",

@@ -19,6 +19,7 @@ struct ClientOptions {
     std::string configDir;       // empty = the user's config folder
     std::string dataDir;         // empty = the user's data folder
     std::string cacheDir;        // empty = the user's cache folder
+    std::string storeKeyFile;    // the store's public key (PEM); empty = no coin packs on sale
     std::string lang;            // "ko", "en", "ja": overrides the system language
     unsigned seed = 0;           // 0 = from the clock
     std::string firstScene;      // empty = the normal road from the maker's logo
@@ -27,6 +28,7 @@ struct ClientOptions {
     std::string playPasswordFile;  // --play: the password of playUser, first line of this file
     bool playAuto = false;       // --play: dropper and wheel on auto play from the start
     bool playCreature = false;   // --play: show a preview creature (the field's double tap)
+    std::string playShow;        // --play with --frames: "history", "replay" or "reality" before the end
 
     // --bot: a headless player drives the client through boot, lobby and one room.
     bool bot = false;
@@ -34,7 +36,9 @@ struct ClientOptions {
     int botSpins = 30;               // wheel cycles to play before leaving the room
     int botGambleCalls = 0;          // 0 = take every win; K = gamble up to K calls
     std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
-    std::string botTour;             // "economy": after the room, shop, aquarium and inventory
+    std::string botTour;             // "rewards": the lobby's rewards instead of a room; "economy": after
+                                     // the room, shop, aquarium and inventory; "store": after the room,
+                                     // a coin pack and a giveaway entry
 
     // Driving a real window from outside (see WindowProbe).
     std::string windowState;         // state file rewritten a few times a second

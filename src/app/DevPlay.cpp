@@ -9,8 +9,12 @@
 #include "core/UserMenuData.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/scene/GameObject.h"
+#include "lobby/PopupManager.h"
 #include "play/DropperManager.h"
 #include "play/Game.h"
+#include "play/HistoryPopup.h"
+#include "play/RealityCheck.h"
 #include "play/PlaySession.h"
 #include "play/WheelPnnel.h"
 
@@ -24,6 +28,25 @@ bool readFirstLine(const std::string& path, std::string& out) {
     if (!in || !std::getline(in, out)) return false;
     while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return true;
+}
+
+// --show: what happens how many frames before the end of a counted run.
+void showBeforeEnd(const std::string& what, int framesLeft) {
+    PopupManager* popups = PopupManager::instance();
+    auto history = [popups]() -> HistoryPopup* {
+        engine::GameObject* go = popups ? popups->getPopup("HistoryPopup") : nullptr;
+        return go && go->activeInHierarchy() ? go->getComponent<HistoryPopup>() : nullptr;
+    };
+    if (what == "history" || what == "replay") {
+        if (framesLeft == 900) {  // the machine comes to rest
+            if (DropperManager::instance) DropperManager::instance->stopAutoPlay();
+            if (WheelPnnel::instance) WheelPnnel::instance->holdCycles = true;
+        }
+        if (framesLeft == 500 && Game::instance) Game::instance->gameObject().sendMessage("clickHistory");
+        if (what == "replay" && framesLeft == 300)
+            if (HistoryPopup* h = history(); h && !h->entries().empty()) h->replay(0);
+    }
+    if (what == "reality" && framesLeft == 600 && RealityCheck::instance) RealityCheck::instance->checkNow();
 }
 
 } // namespace
@@ -82,6 +105,7 @@ int DevPlay::run(ClientApp& app) {
         if (inGame && o.playAuto && WheelPnnel::instance && !WheelPnnel::instance->autoPlay &&
             UserMenuData::spinCount >= WheelPnnel::spinCost(UserMenuData::coinDropType))
             WheelPnnel::instance->startAutoPlay();
+        if (o.frames > 0 && inGame && !o.playShow.empty()) showBeforeEnd(o.playShow, o.frames - counted);
         if (o.frames > 0 && arrived) {
             if (counted == o.frames - 1 && !o.screenshot.empty()) app.ui().backend().requestScreenshot(o.screenshot);
             if (counted++ >= o.frames) break;

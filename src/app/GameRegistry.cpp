@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "lobby/LobbyScene.h"
 #include "play/GameScene.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
 
@@ -15,9 +16,12 @@ void registerGameComponents() {
 
 void registerGameScenes(ClientApp& app) {
     LobbyScene::registerScene(app.engine().scenes(), app.web().resources());
-    // The games service answers on the same host as the server info.
+    // The games service and the store answer on the same host as the server info.
     const std::string& info = WebManager::WEB_API_GET_SERVERINFO;
-    if (auto cut = info.find("/Brinewick/"); cut != std::string::npos) GooglePlayManager::gamesServiceUrl = info.substr(0, cut) + "/games/";
+    if (auto cut = info.find("/Brinewick/"); cut != std::string::npos) {
+        GooglePlayManager::gamesServiceUrl = info.substr(0, cut) + "/games/";
+        IAPManager::storeUrl = info.substr(0, cut) + "/store/";
+    }
     registerBootScenes(app.engine().scenes(), app.web().resources());
     GameScene::registerScene(app.engine().scenes(), app.web().resources());
 }

@@ -6,7 +6,6 @@
 #include "boot/BootPopups.h"
 #include "boot/BundleTableLoader.h"
 #include "boot/GooglePlayManager.h"
-#include "boot/IAPManager.h"
 #include "boot/LoginPopup.h"
 #include "boot/NickNamePopup.h"
 #include "boot/StoredLogin.h"
@@ -29,6 +28,7 @@
 #include "lobby/MessageBox.h"
 #include "lobby/PopupManager.h"
 #include "net/SocketGameClient.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 
 Title* Title::instance = nullptr;

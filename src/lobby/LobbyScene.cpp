@@ -30,6 +30,7 @@
 #include "lobby/UploadPicPopup.h"
 #include "rewards/RewardComponents.h"
 #include "rewards/ads/GoogleAds.h"
+#include "rewards/giveway/GivewayComponents.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void LobbyScene::registerComponents() {
     registerSocialComponents();
     registerPopups();
     registerRewardComponents();
+    registerGivewayComponents();
 }
 
 bool LobbyScene::build(engine::Scene& scene, const engine::Resources& resources) {

@@ -64,6 +64,8 @@ void PopupManager::installHooks() {
     // Error boxes of the web channel: one OK button whose handler the caller gives.
     WebManager::showErrorBox = [](const std::string& key, std::function<void()> onOk) {
         if (!_instance) return;
+        // The busy box is drawn above message boxes: it would cover the box's only button.
+        _instance->hidePopup("LoadingPopup");
         engine::GameObject* go = _instance->showPopup("MessageBox");
         auto* box = go ? go->getComponent<MessageBox>() : nullptr;
         if (!box) return;

@@ -73,6 +73,7 @@ void PlaySceneLink::hideLoadingPopup() {
 }
 
 void PlaySceneLink::coinDropStart(int beltType, std::int64_t beltMoney) {
+    observeBalances(UserMenuData::GCoin);  // the drop's answer carries the medals after the stake
     if (DropperManager::instance) DropperManager::instance->coinDropStart(beltType, beltMoney);
 }
 

@@ -31,6 +31,8 @@ public:
     bool pausing() const { return pending_ || showing_; }
     // The dialog's text (also what the box shows).
     std::string summary() const;
+    // Brings the check forward to now (dev runs and screenshots).
+    void checkNow() { nextCheck_ = played_ > 0 ? played_ : 1e-9; }
 
     void awake() override;
     void update() override;

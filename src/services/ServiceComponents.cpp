@@ -8,10 +8,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
 #include "services/GamesLeaderboard.h"
 #include "services/GamesSignInSheet.h"
 #include "services/RewardedAdSheet.h"
-#include "engine/ui/Sprite.h"
+#include "services/StorePurchaseSheet.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ void registerServiceComponents() {
         link(r, p, "closeLabel", c.closeLabel);
         link(r, p, "card", c.card);
         link(r, p, "bubbles", c.bubbles);
+        return static_cast<engine::Component*>(&c);
+    });
+    engine::ComponentRegistry::add("StorePurchaseSheet", [](engine::GameObject& go, const json& p, engine::TemplateRefs& r) {
+        auto& c = go.addComponent<StorePurchaseSheet>();
+        for (auto [key, field] : {std::pair{"titleLabel", &c.titleLabel}, std::pair{"descLabel", &c.descLabel},
+                                  std::pair{"priceLabel", &c.priceLabel}, std::pair{"buyLabel", &c.buyLabel},
+                                  std::pair{"cancelLabel", &c.cancelLabel}})
+            link(r, p, key, *field);
         return static_cast<engine::Component*>(&c);
     });
 }

@@ -9,6 +9,7 @@
 #include "core/Global.h"
 #include "core/UserMenuData.h"
 #include "engine/assets/Resources.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/http/HttpClient.h"
 #include "engine/platform/Platform.h"
@@ -22,10 +23,12 @@
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/Widget.h"
+#include "lobby/LobbyScene.h"
 #include "lobby/MessageBox.h"
 #include "lobby/PopupComponents.h"
 #include "lobby/PopupManager.h"
 #include "net/SocketGameClient.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
 
@@ -50,6 +53,12 @@ void resetStatics() {
     UserMenuData::uniqId = 0;
     UserMenuData::nickName.clear();
     UserMenuData::CCoin = 0;
+    UserMenuData::GCoin = 0;
+    UserMenuData::giftSmsCount = 0;
+    Global::giveways.clear();
+    Global::openGiveway = false;
+    Global::giveway_wait = false;
+    IAPManager::storePublicKey.clear();
     NickNamePopup::OnLoadGameScene.clear();
 }
 
@@ -71,8 +80,12 @@ BootClient::BootClient(ClientOptions options) : options_(std::move(options)) {
     cfg.catalogueDir = catalogue.string();
     cfg.maintenance = options_.maintenance;
     cfg.minVersion = options_.minVersion;
+    cfg.giveway = !options_.giveawayClosed;
     server_ = std::make_unique<testing_server::Harness>(cfg);
+    startClient();
+}
 
+void BootClient::startClient() {
     engine_ = std::make_unique<engine::Engine>();
     resources_ = std::make_unique<engine::Resources>(fs::path(BRINEWICK_SOURCE_DIR) / "content/resources");
     engine::Platform::Options po;
@@ -93,12 +106,28 @@ BootClient::BootClient(ClientOptions options) : options_(std::move(options)) {
     web_ = std::make_unique<WebSetup>(*engine_, wo);
     WebManager::WEB_API_GET_SERVERINFO = base + "/Brinewick/GetServerInfo.php";
     GooglePlayManager::gamesServiceUrl = base + "/games/";
+    IAPManager::storeUrl = base + "/store/";
+    if (options_.storeKey) IAPManager::storePublicKey = server_->srv().storePublicKey();
     Global::hooks.quitApplication = [this] { ++quits; };
 
     engine::registerUiComponents();
     registerPopupComponents();
     registerBootScenes(engine_->scenes(), *resources_);
-    engine_->scenes().registerScene("Menu", [](engine::Scene& s) { s.createObject("MenuStub"); });
+    if (options_.realLobby) {
+        engine_->addSystem(engine::Audio::create(engine::Audio::Output::Null, resources_.get()));
+        LobbyScene::registerScene(engine_->scenes(), *resources_);
+    } else {
+        engine_->scenes().registerScene("Menu", [](engine::Scene& s) { s.createObject("MenuStub"); });
+    }
+}
+
+void BootClient::restartClient() {
+    engine_.reset();
+    web_.reset();
+    resources_.reset();
+    // A new process starts with the statics at their start values.
+    resetStatics();
+    startClient();
 }
 
 BootClient::~BootClient() {

@@ -29,6 +29,11 @@ struct ClientOptions {
     std::uint64_t extraDownloadBytes = 0;  // size of a piece of the "fish" group still to fetch
     bool maintenance = false;
     std::string minVersion = "7.0";
+    bool giveawayClosed = false;
+    // The real lobby scene (with audio) instead of a stub "Menu".
+    bool realLobby = false;
+    // The client is given the store's public key (else the store is never set up).
+    bool storeKey = true;
 };
 
 class BootClient {
@@ -42,6 +47,9 @@ public:
 
     // Loads "Company" (the start of the default road).
     void launch();
+    // Ends the client as a quit would and starts a fresh one on the same folders and server
+    // (the next start of the application); call launch() next.
+    void restartClient();
     // One frame: 1/60 s, or 0 s while a transfer is in flight (after a short real pause).
     void frame();
     // Frames until `pred` holds; false after `maxSeconds` of simulated time or 20 s of real time.
@@ -64,6 +72,8 @@ public:
     int quits = 0;
 
 private:
+    void startClient();
+
     ClientOptions options_;
     testing_server::TempDir dir_;
     std::unique_ptr<testing_server::Harness> server_;

@@ -5,7 +5,7 @@
 
 #include "boot/BootFixture.h"
 #include "boot/GooglePlayManager.h"
-#include "boot/IAPManager.h"
+#include "rewards/purchase/IAPManager.h"
 #include "boot/StoredLogin.h"
 #include "boot/Title.h"
 #include "core/Global.h"

@@ -30,9 +30,13 @@ TEST(BotOptions, RoomSpinsAndPolicy) {
     EXPECT_EQ(o.botSpins, 4);
     EXPECT_EQ(o.botGambleCalls, 3);
     EXPECT_EQ(o.botShots, "s");
+    ASSERT_EQ(parse({"--tour", "store"}, o), 0);
+    EXPECT_EQ(o.botTour, "store");
     ASSERT_EQ(parse({"--policy", "take", "--tour", "economy"}, o), 0);
     EXPECT_EQ(o.botGambleCalls, 0);
     EXPECT_EQ(o.botTour, "economy");
+    ASSERT_EQ(parse({"--tour", "rewards"}, o), 0);
+    EXPECT_EQ(o.botTour, "rewards");
 
     const std::vector<std::vector<std::string>> refused = {
         {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
@@ -131,5 +135,33 @@ TEST(BotSession, EconomyTourMatchesTheServer) {
     EXPECT_FALSE(j["bought"].empty()) << line;
     EXPECT_FALSE(j["sold"].empty()) << line;
     EXPECT_TRUE(j["aquariumMatch"].get<bool>()) << line;
+    EXPECT_EQ(j["client"], j["server"]);
+}
+
+// The rewards tour: the daily wheel, an advert spin, a mission and a free-credit advert,
+// each reward the client showed equal to the server's record of it.
+TEST(BotSession, RewardsTourMatchesTheServersRecords) {
+    const auto [line, status] = botSmoke("BOT_SEED=7", "--tour rewards");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
+    EXPECT_EQ(j["tour"], "rewards");
+    ASSERT_EQ(j["rewards"].size(), 4u) << line;
+    for (const auto& r : j["rewards"]) EXPECT_TRUE(r["match"].get<bool>()) << r.dump();
+}
+
+// The store tour: a coin pack bought through the shop's row and the store's sheet, then a
+// giveaway entry; every figure the client shows beside the server's.
+TEST(BotSession, StoreTourMatchesTheServer) {
+    const auto [line, status] = botSmoke("BOT_SPINS=4 BOT_SEED=7", "--tour store");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
+    EXPECT_EQ(j["tour"], "store");
+    ASSERT_GE(j["checks"].size(), 5u) << line;
+    for (const auto& c : j["checks"]) EXPECT_TRUE(c["match"].get<bool>()) << c.dump();
+    EXPECT_EQ(j["checks"][1]["server"], "1");  // the pack waits in the gift box
     EXPECT_EQ(j["client"], j["server"]);
 }

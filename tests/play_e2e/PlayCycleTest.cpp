@@ -38,7 +38,18 @@ bool machineIdle() {
 // counters are compared before that.
 bool settle(PlayClient& c, double drain, double maxSeconds) {
     const double from = c.now() + drain;
-    return c.runUntil([&] { return c.now() >= from && machineIdle() && GameRecv::g_recvData.empty(); }, maxSeconds);
+    if (!c.runUntil([&] { return c.now() >= from && machineIdle() && GameRecv::g_recvData.empty(); }, maxSeconds))
+        return false;
+    // The last medal's belt answer may still be on its way when the field is empty: give the
+    // counters a moment to reach what the server stored (the comparison then tells).
+    c.runUntil(
+        [&] {
+            auto p = c.stored();
+            return machineIdle() && p && p->medal == UserMenuData::CCoin && p->gift == UserMenuData::GCoin &&
+                   p->spin == UserMenuData::spinCount;
+        },
+        5);
+    return true;
 }
 
 void expectCountersMatchStore(PlayClient& c) {

@@ -1,7 +1,6 @@
 #include "rewards/RewardsLobby.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <fstream>
@@ -34,6 +33,8 @@
 #include "rewards/ads/GoogleAds.h"
 #include "services/RewardedAdSheet.h"
 #include "services/ServiceComponents.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "web/WebManager.h"
 #include "web/WebSetup.h"
@@ -192,16 +193,10 @@ std::string RewardsLobby::messageBoxText() const {
 }
 
 std::int64_t RewardsLobby::dbNumber(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    std::int64_t out = -1;
-    if (sqlite3_open_v2((server_->config.dataDir + "/brinewick.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            out = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
+    auto db = server_->srv().store().pool().lease();
+    server::Statement& s = db->prepare(sql);
+    const std::int64_t out = s.step() ? s.columnInt(0) : -1;
+    s.reset();
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "lobby/AdSigner.h"
 #include "lobby/DailySpin.h"
 #include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
 
@@ -30,15 +31,32 @@ json with(json j, const char* k, const std::string& v) {
     return j;
 }
 
-// Every row the reward paths may touch, as text, to compare before and after.
+// Every row the reward paths may touch, as text, to compare before and after (read through
+// the store, so it holds on either backend).
 std::string snapshot(Harness& h) {
+    struct Query {
+        const char* sql;
+        int columns;
+    };
+    static const Query queries[] = {
+        {"SELECT id, medal, gift, spin, ads_count, ads_day, spin_free, spin_ads_used, daily_spin_day, charge_at FROM players "
+         "ORDER BY id",
+         10},
+        {"SELECT ad_id, player_id, kind, state FROM ad_views ORDER BY id", 4},
+        {"SELECT to_id, kind, amount, taken FROM gifts ORDER BY id", 4},
+        {"SELECT player_id, avkey, rewarded FROM achievements ORDER BY player_id, avkey", 3},
+    };
     std::string out;
-    for (const char* sql : {"SELECT id, medal, gift, spin, ads_count, ads_day, spin_free, spin_ads_used, daily_spin_day, "
-                            "charge_at FROM players ORDER BY id",
-                            "SELECT ad_id, player_id, kind, state FROM ad_views ORDER BY id",
-                            "SELECT to_id, kind, amount, taken FROM gifts ORDER BY id",
-                            "SELECT player_id, avkey, rewarded FROM achievements ORDER BY player_id, avkey"})
-        out += h.rows(sql) + "\n--\n";
+    auto db = h.srv().store().pool().lease();
+    for (const Query& q : queries) {
+        server::Statement& s = db->prepare(q.sql);
+        while (s.step()) {
+            for (int i = 0; i < q.columns; ++i) out += s.columnText(i) + ",";
+            out += "\n";
+        }
+        s.reset();
+        out += "--\n";
+    }
     return out;
 }
 
@@ -190,7 +208,12 @@ TEST(RewardedAds, SignerSecretIsTheServersOwnAndChecksEveryByte) {
 }
 
 std::int64_t giftsOf(Harness& h, std::int64_t id, const std::string& kind) {
-    return h.scalar("SELECT COALESCE(SUM(amount), 0) FROM gifts WHERE to_id=" + std::to_string(id) + " AND kind='" + kind + "'");
+    auto db = h.srv().store().pool().lease();
+    server::Statement& s = db->prepare("SELECT COALESCE(SUM(amount), 0) FROM gifts WHERE to_id=? AND kind=?");
+    s.bind(1, id).bind(2, kind);
+    const std::int64_t n = s.step() ? s.columnInt(0) : -1;
+    s.reset();
+    return n;
 }
 
 TEST(DailySpin, OneSpinADayPlusOnePerAdvertEachPayingItsLabel) {

@@ -14,7 +14,8 @@ using nlohmann::json;
 // The JSON of a row:
 //   {"spin": Base64 of the spin answer's message, "before": {spin, medal, gift},
 //    "after": {spin, medal, gift}, "gamble": [{"call": 1|2, "card": c, "right": 0|1}],
-//    "rich": [type, number] (when a card was drawn), "drops": [{"belt": b, "money": m}]}
+//    "rich": [type, number] (when a card was drawn), "drops": [{"belt": b, "money": m}],
+//    "dropsMore": drops past kDropsKept (when there were any)}
 
 namespace {
 
@@ -98,7 +99,13 @@ void CycleHistory::richCard(std::int64_t player, int type, int number) {
 }
 
 void CycleHistory::drop(std::int64_t player, int belt, std::int64_t money) {
-    editNewest(player, [&](Row&, json& detail) { detail["drops"].push_back({{"belt", belt}, {"money", money}}); });
+    editNewest(player, [&](Row&, json& detail) {
+        json& drops = detail["drops"];
+        // A long run of drops between two spins keeps its first belts and a count of the rest,
+        // so a row never grows without bound.
+        if (drops.size() < kDropsKept) drops.push_back({{"belt", belt}, {"money", money}});
+        else detail["dropsMore"] = detail.value("dropsMore", 0) + 1;
+    });
 }
 
 std::vector<CycleHistory::Row> CycleHistory::list(std::int64_t player) {

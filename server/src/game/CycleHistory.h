@@ -6,6 +6,7 @@
 // cycle also drops the player's rows beyond kKept. Every call runs on the writer (one
 // transaction each) and is safe from any connection thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -20,6 +21,7 @@ class PlayerStore;
 class CycleHistory {
 public:
     static constexpr int kKept = 50;
+    static constexpr std::size_t kDropsKept = 64;  // belts kept per row; later drops are only counted
 
     struct Balances {
         std::int64_t spin = 0;

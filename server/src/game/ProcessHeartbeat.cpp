@@ -12,11 +12,13 @@ std::int64_t ProcessHeartbeat::unixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-ProcessHeartbeat::ProcessHeartbeat(PlayerStore& store, GameServer& game, int intervalMs, bool settleOthers)
+ProcessHeartbeat::ProcessHeartbeat(PlayerStore& store, GameServer& game, int intervalMs, bool settleOthers,
+                                   const std::string& publicHost)
     : store_(store), game_(game), intervalMs_(intervalMs < 50 ? 50 : intervalMs), settleOthers_(settleOthers) {
     for (const HostPort& hp : game_.endpoints()) {
         if (!hosts_.empty()) hosts_ += ';';
-        hosts_ += hp.host + ":" + std::to_string(hp.port);
+        const bool any = hp.host == "0.0.0.0" && !publicHost.empty();
+        hosts_ += (any ? publicHost : hp.host) + ":" + std::to_string(hp.port);
     }
     store_.heartbeat(unixNow(), hosts_);
     thread_ = std::thread([this] { loop(); });

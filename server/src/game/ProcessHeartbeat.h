@@ -17,7 +17,9 @@ class PlayerStore;
 class ProcessHeartbeat {
 public:
     // Beats once before it returns, so the listeners are listed from the start.
-    ProcessHeartbeat(PlayerStore& store, GameServer& game, int intervalMs, bool settleOthers);
+    // `publicHost`: named instead of a listener bound to every address (0.0.0.0).
+    ProcessHeartbeat(PlayerStore& store, GameServer& game, int intervalMs, bool settleOthers,
+                     const std::string& publicHost = "");
     // Stops beating and takes this process off the list.
     ~ProcessHeartbeat();
     ProcessHeartbeat(const ProcessHeartbeat&) = delete;

@@ -55,7 +55,7 @@ json PurchaseFeature::report(const json& req) {
         ins.bind(1, receipt->orderId).bind(2, id).bind(3, product->id).bind(4, product->medals).bind(5, now);
         const bool fresh = ins.step();
         ins.reset();
-        if (fresh) PlayerStore::deliverGift(db, id, kStoreSender, "ccoin", product->medals, now);
+        if (fresh) PlayerStore::deliverGift(db, GiftDelivery{id, kStoreSender, GiftKind::CREDIT, product->medals}, now);
         return fresh;
     });
     if (!credited) return refusal("E2", "This purchase has already been delivered.");

@@ -92,8 +92,14 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
         bool first = true;
         for (Job* job : batch) {
             job->error = nullptr;
-            // One round trip per operation: the last one's savepoint ends as this one's begins.
-            db->execScript(first ? "SAVEPOINT op" : "RELEASE op; SAVEPOINT op");
+            if (pool_.postgres()) {
+                // One round trip per operation: the last one's savepoint ends as this one's begins.
+                db->execScript(first ? "SAVEPOINT op" : "RELEASE op; SAVEPOINT op");
+            } else {
+                // In the process: cached statements cost less than parsing the pair each time.
+                if (!first) db->prepare("RELEASE op").exec();
+                db->prepare("SAVEPOINT op").exec();
+            }
             first = false;
             try {
                 job->fn(job->ctx, *db);

@@ -37,10 +37,17 @@ std::string BotReport::jsonLine() const {
     if (!failure.empty()) j["failure"] = failure;
     if (!tour.empty()) {
         j["tour"] = tour;
-        j["bought"] = bought;
-        j["placed"] = placed;
-        j["sold"] = sold;
-        j["aquariumMatch"] = aquariumMatch.value_or(false);
+        if (tour == "economy") {
+            j["bought"] = bought;
+            j["placed"] = placed;
+            j["sold"] = sold;
+        }
+        if (tour == "economy") j["aquariumMatch"] = aquariumMatch.value_or(false);
+        if (tour == "store") {
+            j["checks"] = nlohmann::json::array();
+            for (const Check& c : checks)
+                j["checks"].push_back({{"step", c.step}, {"client", c.client}, {"server", c.server}, {"match", c.match()}});
+        }
     }
     // Replace broken UTF-8 (e.g. a server text cut short) instead of throwing.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

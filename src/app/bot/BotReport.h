@@ -33,12 +33,26 @@ struct BotReport {
     std::string tour;
     std::vector<std::string> bought, placed, sold;
     std::optional<bool> aquariumMatch;
+    // --tour store: each step's figure as the client shows it beside the server's.
+    struct Check {
+        std::string step;
+        std::string client;
+        std::string server;
+        bool operator==(const Check&) const = default;
+        bool match() const { return client == server; }
+    };
+    std::vector<Check> checks;
     std::string failedStep;           // empty when every step finished in time
     std::string failure;              // why that step failed
 
     bool totalsMatch() const { return client && server && *client == *server; }
-    // 0 when every step finished, the totals agree (and a tour's aquarium too), else 1.
-    int exitCode() const { return failedStep.empty() && totalsMatch() && aquariumMatch.value_or(true) ? 0 : 1; }
+    // 0 when every step finished, the totals agree (and a tour's aquarium and checks too), else 1.
+    bool checksMatch() const {
+        for (const Check& c : checks)
+            if (!c.match()) return false;
+        return true;
+    }
+    int exitCode() const { return failedStep.empty() && totalsMatch() && aquariumMatch.value_or(true) && checksMatch() ? 0 : 1; }
     // One line of JSON, no trailing newline.
     std::string jsonLine() const;
 };

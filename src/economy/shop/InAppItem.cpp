@@ -1,6 +1,5 @@
 #include "economy/shop/InAppItem.h"
 
-#include "boot/IAPManager.h"
 #include "core/Global.h"
 #include "economy/EconomyUi.h"
 #include "engine/scene/CloneMap.h"
@@ -8,6 +7,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/LobbyDialogs.h"
 #include "lobby/PopupManager.h"
+#include "rewards/purchase/IAPManager.h"
 
 void InAppItem::awake() { registerHandler("clickBuy", [this] { clickBuy(); }); }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "boot/IAPManager.h"
 #include "core/Global.h"
 #include "economy/EconomyUi.h"
 #include "engine/scene/CloneMap.h"
@@ -10,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/LobbyDialogs.h"
+#include "rewards/purchase/IAPManager.h"
 #include "web/WebManager.h"
 
 void ShopFishItem::remap(const engine::CloneMap& map) {
@@ -58,5 +58,6 @@ void ShopFishItem::buyInappFishItem() {
     IAPManager* store = IAPManager::instance;
     const bool started = product >= 0 && store && store->inappOkInit && store->Buy_Item(product);
     LobbyDialogs::hideLoading();
-    if (!started) LobbyDialogs::box("STORE_NOT_READY", "OK");
+    // The question's box closes after this runs: the notice takes the box a frame later.
+    if (!started) invoke("storeNotReady", 0.f, [] { LobbyDialogs::box("STORE_NOT_READY", "OK"); });
 }

@@ -1,6 +1,5 @@
 #include "economy/shop/ShopPopup.h"
 
-#include "boot/IAPManager.h"
 #include "economy/EconomyUi.h"
 #include "economy/shop/BadgeItem.h"
 #include "economy/shop/InAppItem.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/PopupManager.h"
+#include "rewards/purchase/IAPManager.h"
 
 Global::SHOP_OPEN_TYPE ShopPopup::shopType = Global::SHOP_OPEN_TYPE::NORMAL;
 
@@ -74,7 +74,10 @@ void ShopPopup::setShop() {
         auto* row = EconomyUi::addRow(*inappItemObj, *inappTrans).getComponent<InAppItem>();
         row->inappIdx = static_cast<int>(i);
         // The store's own texts when it has reported them; until then the product id.
-        EconomyUi::setText(row->inappName, store->m_List_Product[i]);
+        const StoreProduct& product = store->m_List_Product[i];
+        EconomyUi::setText(row->inappName, product.title.empty() ? product.id : product.title);
+        EconomyUi::setText(row->inappCredit, product.description);
+        EconomyUi::setText(row->inappPrice, product.price);
         EconomyUi::loadPicture(row->iconImg, "sp" + std::to_string(i), row->gameObject().lifetime());
     }
     EconomyUi::relayout(*inappTrans, inappSclView, true);

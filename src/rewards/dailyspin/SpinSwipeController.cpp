@@ -50,10 +50,10 @@ bool SpinSwipeController::onPointerDown(const engine::PointerEvent& e) {
     return true;
 }
 
-void SpinSwipeController::onPointerUp(const engine::PointerEvent& e) {
+void SpinSwipeController::release(engine::Vec2 at) {
     if (!drag) return;
     drag = false;
-    const float dx = e.design.x - pressPosition.x;
+    const float dx = at.x - pressPosition.x;
     const double duration = engine().time().time() - beginDragTime;
     const Speed chosen = speedFor(dx, duration, speedState);
     if (duration >= kMaxDuration || dx >= -kMinDistance) return;

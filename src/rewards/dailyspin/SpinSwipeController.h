@@ -40,8 +40,12 @@ public:
     void remap(const engine::CloneMap& map) override;
     bool wantsPointer() const override { return true; }
     bool onPointerDown(const engine::PointerEvent& e) override;
-    void onPointerUp(const engine::PointerEvent& e) override;
+    void onPointerUp(const engine::PointerEvent& e) override { release(e.design); }
+    // The flick is a drag of this widget: its end is the release.
+    bool handlesDrag() const override { return true; }
+    void onEndDrag(const engine::PointerEvent& e) override { release(e.design); }
 
 private:
     bool wheelStill() const;
+    void release(engine::Vec2 at);
 };

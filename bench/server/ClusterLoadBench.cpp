@@ -1,0 +1,278 @@
+// Spins per second and answer latency of N server processes on one database, beside the
+// raw cost of the same SQL statements run straight against that database.
+//   bench_cluster_load DATABASE PROCESSES CONNECTIONS SPINS_EACH   the servers, clients spread over them
+//   bench_cluster_load DATABASE raw CONNECTIONS SPINS_EACH         the statements alone, one connection each
+// DATABASE: a PostgreSQL URI or a SQLite file path. Prints one line each:
+//   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
+//   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Server.h"
+#include "core/GameMessages.h"
+#include "core/Global.h"
+#include "storage/Database.h"
+#include "storage/DatabasePool.h"
+#include "storage/PlayerStore.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+struct Conn {
+    int fd = -1;
+    GameMessages::FrameCutter cutter{GameMessages::FrameCutter::Kind::ServerFrames};
+    bool open(int port) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            int one = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+            ::close(fd);
+            fd = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+    void send(const GameMessages::MessageBuffer& m) {
+        auto frame = GameMessages::frameClient(Global::Compress(m.bytes()));
+        [[maybe_unused]] auto n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+    bool wait(std::int32_t type) {
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline) {
+            GameMessages::Bytes payload;
+            while (cutter.pop(payload) == GameMessages::FrameCutter::Status::Frame) {
+                auto msg = Global::Decompress(payload);
+                auto t = GameMessages::peekType(msg);
+                if (t && *t == type) return true;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            std::uint8_t buf[4096];
+            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            cutter.append(GameMessages::Bytes(buf, static_cast<std::size_t>(n)));
+        }
+        return false;
+    }
+    ~Conn() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void report(const char* what, int connections, std::vector<std::vector<double>>& lat, double secs, int failures) {
+    std::vector<double> all;
+    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
+    std::sort(all.begin(), all.end());
+    const double p99 = all.empty() ? 0.0 : all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
+    std::printf("%s: %d connections, %zu spins in %.2f s: %.0f spins/s, p99 %.2f ms; failures %d\n", what, connections,
+                all.size(), secs, static_cast<double>(all.size()) / secs, p99, failures);
+    std::fflush(stdout);
+}
+
+// One server process on the database, serving until it is killed.
+pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    server::tuneAllocator();
+    server::ServerConfig cfg;
+    cfg.httpPort = 0;
+    cfg.gameHosts = {{"127.0.0.1", gamePort}};
+    cfg.dataDir = dir.string();
+    cfg.database = database;
+    cfg.contentDir = std::string(BRINEWICK_SOURCE_DIR) + "/content";
+    cfg.tablesDir = cfg.contentDir + "/tables";
+    cfg.catalogueDir = dir.string() + "/none";
+    cfg.seed = static_cast<std::uint64_t>(gamePort);
+    cfg.bigWinNotice = 1LL << 60;
+    server::Server srv(cfg);
+    std::string error;
+    if (!srv.start(error)) {
+        std::fprintf(stderr, "server did not start: %s\n", error.c_str());
+        ::_exit(1);
+    }
+    for (;;) ::pause();
+}
+
+// The statements one spin and one take run, straight on a connection of one's own, each
+// in its own transaction: what the database itself can do for this load.
+void rawCycle(server::Database& db, std::int64_t id, std::int64_t win) {
+    {
+        server::Database::Transaction tx(db);
+        server::Statement& p = db.prepare(
+            "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
+            "player_id=? FOR UPDATE");
+        p.bind(1, id);
+        const std::int64_t before = p.step() ? p.columnInt(3) : 0;
+        p.reset();
+        server::Statement& up = db.prepare(
+            "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
+        up.bind(1, 100).bind(2, before).bind(3, id);
+        up.step();
+        up.reset();
+        db.prepare(
+              "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
+              "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
+            .bind(1, id)
+            .bind(2, win)
+            .bind(3, 0)
+            .bind(4, "raw")
+            .exec();
+        tx.commit();
+    }
+    server::Statement& t = db.prepare(
+        "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
+    t.bind(1, id);
+    const std::int64_t pendingWin = t.step() ? t.columnInt(1) : 0;
+    t.reset();
+    if (pendingWin <= 0) return;
+    server::Database::Transaction tx(db);
+    server::Statement& p = db.prepare(
+        "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
+        "player_id=? FOR UPDATE");
+    p.bind(1, id);
+    const std::int64_t w = p.step() ? p.columnInt(3) : 0;
+    p.reset();
+    db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift").bind(1, w).bind(2, id).exec();
+    db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+    tx.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: bench_cluster_load DATABASE PROCESSES|raw CONNECTIONS SPINS_EACH\n");
+        return 2;
+    }
+    const std::string database = argv[1];
+    const bool raw = std::string(argv[2]) == "raw";
+    const int processes = raw ? 0 : std::max(1, std::atoi(argv[2]));
+    const int connections = std::max(1, std::atoi(argv[3]));
+    const int spinsEach = std::max(1, std::atoi(argv[4]));
+    auto dir = std::filesystem::temp_directory_path() / ("bw-cluster-load-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+
+    // The servers first: forked before this process starts any thread of its own.
+    std::vector<int> ports;
+    std::vector<pid_t> servers;
+    if (!raw) {
+        // One process creates and migrates the schema before the others start.
+        { server::DatabasePool migrate(database, 1); }
+        for (int i = 0; i < processes; ++i) {
+            ports.push_back(freePort());
+            servers.push_back(startServer(database, ports.back(), dir / ("p" + std::to_string(i))));
+        }
+    }
+    int failures = 0;
+    {
+        server::DatabasePool pool(database, 2);
+        server::PlayerStore store(pool);
+        std::vector<std::int64_t> ids;
+        const std::string tag = std::to_string(::getpid());
+        for (int i = 0; i < connections; ++i) {
+            auto id = store.createAccount("load" + tag + "-" + std::to_string(i), "x", "l@x.com", 0);
+            store.setLoginKey(*id, "LOADKEY" + std::to_string(i), "127.0.0.1");
+            store.setBalances(*id, 100LL * spinsEach + 100, 0, 0);
+            ids.push_back(*id);
+        }
+        std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
+        std::atomic<int> failed{0};
+        std::vector<std::thread> threads;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < connections; ++i) {
+            threads.emplace_back([&, i] {
+                const auto me = static_cast<std::size_t>(i);
+                if (raw) {
+                    auto db = server::Database::open(database);
+                    for (int n = 0; n < spinsEach; ++n) {
+                        const auto s = Clock::now();
+                        try {
+                            rawCycle(*db, ids[me], n % 3);
+                        } catch (const std::exception&) {
+                            ++failed;
+                            continue;
+                        }
+                        lat[me].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+                    }
+                    return;
+                }
+                Conn c;
+                if (!c.open(ports[me % ports.size()])) {
+                    ++failed;
+                    return;
+                }
+                GameMessages::MessageBuffer m;
+                GameMessages::buildGetUserData(m, ids[me], 0);
+                c.send(m);
+                if (!c.wait(GameMessages::GET_USERDATA)) {
+                    ++failed;
+                    return;
+                }
+                const std::string key = "LOADKEY" + std::to_string(i);
+                GameMessages::MessageBuffer spin, take;
+                GameMessages::buildKeyedRequest(spin, GameMessages::WHEEL_SPIN, key);
+                GameMessages::buildKeyedRequest(take, GameMessages::TAKE, key);
+                for (int n = 0; n < spinsEach; ++n) {
+                    const auto s = Clock::now();
+                    c.send(spin);
+                    if (!c.wait(GameMessages::WHEEL_SPIN)) {
+                        ++failed;
+                        return;
+                    }
+                    lat[me].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+                    c.send(take);
+                    if (!c.wait(GameMessages::TAKE)) {
+                        ++failed;
+                        return;
+                    }
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
+        const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        failures = failed.load();
+        const std::string what = raw ? std::string("raw") : "servers " + std::to_string(processes);
+        report(what.c_str(), connections, lat, secs, failures);
+    }
+    for (pid_t pid : servers) {
+        ::kill(pid, SIGTERM);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return failures == 0 ? 0 : 1;
+}
