@@ -47,6 +47,11 @@ function(brinewick_test name)
   if(DEFINED BRINEWICK_TEST_TIMEOUT)
     set(timeout ${BRINEWICK_TEST_TIMEOUT})
   endif()
+  # The test framework and the JSON library are in nearly every unit: parsed once per suite.
+  list(LENGTH sources count)
+  if(count GREATER_EQUAL 4)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <nlohmann/json.hpp>)
+  endif()
   # Tests of the server may run it on the PostgreSQL test cluster (tests/support); a folder
   # whose tests always need that cluster sets BRINEWICK_TEST_PG first.
   if("bw_server" IN_LIST ARGN)

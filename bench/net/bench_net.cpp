@@ -5,7 +5,8 @@
 //                         decompress + decode (what the receive thread and getRecvData do)
 //   Answer/<name>/bz2   : BZ2_bzBuffToBuffDecompress of the same compressed bytes
 // The summary after the run prints ours / bz2 per message (fastest repetition of each,
-// e.g. --benchmark_repetitions=5); the goal is at most 1.10.
+// e.g. --benchmark_repetitions=5; CPU time, so other load on the machine counts less); the goal
+// is at most 1.05.
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
@@ -180,7 +181,7 @@ public:
             worst = std::max(worst, ratio);
             std::printf("%-24s %12.0f %12.0f %8.3f\n", name.substr(0, cut).c_str(), ours, raw->second, ratio);
         }
-        std::printf("worst ratio %.3f (goal <= 1.10)\n", worst);
+        std::printf("worst ratio %.3f (goal <= 1.05)\n", worst);
     }
 
 private:

@@ -76,6 +76,67 @@ struct Conn {
 
 }  // namespace
 
+// The web listener's HTTP library set up as the server sets it up, answering every POST to
+// "/fixed" with one fixed body: what the library alone costs per request.
+struct ReferenceWeb {
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    explicit ReferenceWeb(std::string body) {
+        http.set_payload_max_length(4 * 1024 * 1024);
+        http.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        http.set_tcp_nodelay(true);
+        http.set_keep_alive_max_count(1000);
+        http.Post("/fixed", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
+        port = http.bind_to_any_port("127.0.0.1");
+        server::widenBacklog(port);
+        thread = std::thread([this] { http.listen_after_bind(); });
+        while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void stop() {
+        http.stop();
+        if (thread.joinable()) thread.join();
+    }
+    ~ReferenceWeb() { stop(); }
+};
+
+// `each` counter polls from each of `clients` kept-alive clients against `port`; prints one line.
+void webRound(const char* label, int port, const char* path, int clients, int each, const std::vector<std::int64_t>& ids,
+              server::Server& srv, std::atomic<int>& failures) {
+    std::vector<std::vector<double>> wlat(static_cast<std::size_t>(clients));
+    std::vector<std::thread> threads;
+    auto w0 = Clock::now();
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client cli("127.0.0.1", port);
+            cli.set_keep_alive(true);
+            cli.set_tcp_nodelay(true);
+            std::string body = "{\"uniqid\":\"" + std::to_string(ids[static_cast<std::size_t>(i)]) + "\",\"loginkey\":\"LOADKEY" +
+                               std::to_string(i) + "\"}";
+            httplib::Params params{{"json", srv.envelope().seal(body)}};
+            for (int n = 0; n < each; ++n) {
+                auto s = Clock::now();
+                auto res = cli.Post(path, params);
+                if (!res || res->status != 200) {
+                    if (failures++ == 0)
+                        std::fprintf(stderr, "%s request failed: %s\n", label,
+                                     res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
+                    return;
+                }
+                wlat[static_cast<std::size_t>(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    double wsecs = std::chrono::duration<double>(Clock::now() - w0).count();
+    std::vector<double> wall;
+    for (auto& v : wlat) wall.insert(wall.end(), v.begin(), v.end());
+    std::sort(wall.begin(), wall.end());
+    auto wpct = [&](double p) { return wall.empty() ? 0.0 : wall[static_cast<std::size_t>(p * static_cast<double>(wall.size() - 1))]; };
+    std::printf("%s: %zu requests from %d clients in %.2f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms; failures %d\n", label,
+                wall.size(), clients, wsecs, wall.size() / wsecs, wpct(0.5), wpct(0.99), failures.load());
+}
+
 int main(int argc, char** argv) {
     server::tuneAllocator();
     const int connections = argc > 1 ? std::atoi(argv[1]) : 50;
@@ -105,6 +166,8 @@ int main(int argc, char** argv) {
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }
+    // The reference web listener: the server's HTTP settings, a fixed answer, no work.
+    ReferenceWeb reference(srv.envelope().seal(R"({"code":"S0","smscnt":"0","giftcnt":"0"})"));
     const bool inproc = argc > 3 && std::string(argv[3]) == "inproc";
     pid_t child = inproc ? 0 : ::fork();
     if (child < 0) {
@@ -115,6 +178,7 @@ int main(int argc, char** argv) {
         // The server's process: serve until the clients are done, then stop.
         int status = 0;
         ::waitpid(child, &status, 0);
+        reference.stop();
         srv.stop();
         std::filesystem::remove_all(dir);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -170,41 +234,17 @@ int main(int argc, char** argv) {
     std::printf("spin answer latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms; failures %d\n", pct(0.5), pct(0.99),
                 all.empty() ? 0.0 : all.back(), failures.load());
 
-    // Web API: the lobby's counter poll, enciphered both ways, from as many clients.
+    // Web API: the lobby's counter poll, enciphered both ways, from as many clients; beside
+    // it the same HTTP library with the same settings answering a fixed body of the same
+    // size (the reference), the two interleaved so both see the same machine.
     const int webEach = spinsEach / 2;
-    std::vector<std::vector<double>> wlat(static_cast<std::size_t>(connections));
-    auto w0 = Clock::now();
-    threads.clear();
-    for (int i = 0; i < connections; ++i) {
-        threads.emplace_back([&, i] {
-            httplib::Client cli("127.0.0.1", srv.httpPort());
-            cli.set_keep_alive(true);
-            cli.set_tcp_nodelay(true);
-            std::string body = "{\"uniqid\":\"" + std::to_string(ids[static_cast<std::size_t>(i)]) + "\",\"loginkey\":\"LOADKEY" +
-                               std::to_string(i) + "\"}";
-            httplib::Params params{{"json", srv.envelope().seal(body)}};
-            for (int n = 0; n < webEach; ++n) {
-                auto s = Clock::now();
-                auto res = cli.Post("/Brinewick/GetSmsGiftCnt.php", params);
-                if (!res || res->status != 200) {
-                    if (failures++ == 0)
-                        std::fprintf(stderr, "web request failed: %s\n", res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
-                    return;
-                }
-                wlat[static_cast<std::size_t>(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
-            }
-        });
+    for (int round = 0; round < 2; ++round) {
+        webRound("web API", srv.httpPort(), "/Brinewick/GetSmsGiftCnt.php", connections, webEach, ids, srv, failures);
+        webRound("web reference", reference.port, "/fixed", connections, webEach, ids, srv, failures);
     }
-    for (auto& t : threads) t.join();
-    double wsecs = std::chrono::duration<double>(Clock::now() - w0).count();
-    std::vector<double> wall;
-    for (auto& v : wlat) wall.insert(wall.end(), v.begin(), v.end());
-    std::sort(wall.begin(), wall.end());
-    auto wpct = [&](double p) { return wall.empty() ? 0.0 : wall[static_cast<std::size_t>(p * static_cast<double>(wall.size() - 1))]; };
-    std::printf("web API: %zu requests from %d clients in %.2f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms; failures %d\n",
-                wall.size(), connections, wsecs, wall.size() / wsecs, wpct(0.5), wpct(0.99), failures.load());
     std::fflush(stdout);
     if (!inproc) ::_exit(failures.load() == 0 ? 0 : 1);  // the parent stops the server
+    reference.stop();
     srv.stop();
     std::filesystem::remove_all(dir);
     return failures.load() == 0 ? 0 : 1;

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "core/InstallPaths.h"
 #include "core/Log.h"
 #include "crypto/Envelope.h"
 #include "crypto/PasswordHash.h"
@@ -44,24 +45,13 @@ using nlohmann::json;
 
 namespace {
 
-std::string contentDirOf(const ServerConfig& c) { return c.contentDir.empty() ? BRINEWICK_CONTENT_DIR : c.contentDir; }
+std::string contentDirOf(const ServerConfig& c) {
+    return c.contentDir.empty() ? InstallPaths::contentRoot("brinewick-server", BRINEWICK_CONTENT_DIR) : c.contentDir;
+}
 std::string catalogueDirOf(const ServerConfig& c) {
     return c.catalogueDir.empty() ? contentDirOf(c) + "/catalogue" : c.catalogueDir;
 }
 
-// The HTTP library listens with a backlog of 5, which drops connections when a room of
-// clients connects at once. Listening again on the bound socket raises the backlog.
-void widenBacklog(int port) {
-    for (int fd = 0; fd < 4096; ++fd) {
-        int listening = 0;
-        socklen_t len = sizeof listening;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
-        sockaddr_in addr{};
-        socklen_t alen = sizeof addr;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0 || addr.sin_family != AF_INET) continue;
-        if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
-    }
-}
 
 void sendText(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
@@ -80,6 +70,20 @@ std::string defaultTablesDir(const ServerConfig& config) {
 void tuneAllocator() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+// The HTTP library listens with a backlog of 5, which drops connections when a room of
+// clients connects at once. Listening again on the bound socket raises the backlog.
+void widenBacklog(int port) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        sockaddr_in addr{};
+        socklen_t alen = sizeof addr;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0 || addr.sin_family != AF_INET) continue;
+        if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
+    }
 }
 
 std::string defaultBeltFile(const ServerConfig& config) {

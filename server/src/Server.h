@@ -86,6 +86,8 @@ private:
 // and returning it to the system after each message costs more than the compression.
 // Call once at process start.
 void tuneAllocator();
+// The HTTP library listens with a backlog of 5: raises it on the listening socket of `port`.
+void widenBacklog(int port);
 
 // Folder of the machine tables when none is configured: the catalogue's table group,
 // then the source content folder.

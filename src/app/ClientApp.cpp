@@ -12,6 +12,7 @@
 #include "app/PopupDemo.h"
 #include "app/WindowProbe.h"
 #include "core/Global.h"
+#include "core/InstallPaths.h"
 #include "core/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -105,7 +106,9 @@ bool ClientApp::init() {
     WebSetup::Options wo;
     wo.catalogueUrl = options_.catalogueUrl.empty() ? "http://" + host + "/catalogue/" : options_.catalogueUrl;
     wo.cacheDir = options_.cacheDir;
-    wo.resourceRoot = std::string(BRINEWICK_CONTENT_DIR) + "/resources";
+    wo.resourceRoot = InstallPaths::contentRoot("brinewick", BRINEWICK_CONTENT_DIR) + "/resources";
+    Global::resourceRoot = wo.resourceRoot;
+    Log::debug("brinewick: resources in ", Global::resourceRoot);
     web_ = std::make_unique<WebSetup>(eng, wo);
 
     eng.addSystem(engine::Audio::create(options_.mute ? engine::Audio::Output::Null : engine::Audio::Output::Device,

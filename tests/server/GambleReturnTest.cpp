@@ -51,7 +51,9 @@ TEST(GambleReturn, EveryPolicyOfEveryRoomReturnsTheSetting) {
         const double bound = std::max(0.01 * kSetting, c.policy.calls >= 4 ? 3 * c.report.returnStandardError() : 0.0);
         EXPECT_LT(std::abs(rtp - kSetting), bound)
             << "room " << c.room << ", " << c.policy.name() << ": " << rtp << " (gamble " << c.report.gambleReturn() << ")";
-        if (c.policy.calls > 0) EXPECT_GT(c.report.gambles, 100000);
+        if (c.policy.calls > 0) {
+            EXPECT_GT(c.report.gambles, 100000);
+        }
     }
 }
 

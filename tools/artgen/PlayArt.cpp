@@ -174,6 +174,10 @@ void medalArt(AssetWriter& w) {
         frames.push_back(std::move(s));
     }
     w.strip(tex("MedalSpin"), frames, 16, true, {{"Spin", 0, 7, true, 0.5f}});
+    // The desktop icon of the installed client (not a game resource).
+    Canvas icon(256, 256);
+    medal(icon, 128, 126, 112);
+    w.picture("icon/brinewick", icon);
 }
 
 // ---- Slot wheel ---------------------------------------------------------------------------

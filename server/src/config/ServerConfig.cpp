@@ -1,4 +1,5 @@
 #include "config/ServerConfig.h"
+#include "core/InstallPaths.h"
 #include "sim/Simulator.h"
 
 #include <cstdlib>
@@ -34,7 +35,9 @@ bool ServerConfig::sharedDatabase() const {
 
 std::string ServerConfig::resolvedKeyFile() const {
     if (!keyFile.empty()) return keyFile;
-    std::string built = (contentDir.empty() ? std::string(BRINEWICK_CONTENT_DIR) : contentDir) + "/resources/key.txt";
+    std::string built = (contentDir.empty() ? InstallPaths::contentRoot("brinewick-server", BRINEWICK_CONTENT_DIR)
+                                            : contentDir) +
+                        "/resources/key.txt";
     if (!contentDir.empty() || std::ifstream(built).good()) return built;
     return std::string(BRINEWICK_SOURCE_CONTENT) + "/resources/key.txt";
 }

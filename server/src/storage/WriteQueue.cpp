@@ -45,11 +45,15 @@ std::size_t WriteQueue::queued() {
 
 void WriteQueue::submit(Job& job) {
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) throw DbError("store is shutting down: change not made");
         queue_.push_back(&job);
-        wake_.notify_one();
-        // The writer marks the job done under this mutex, so the job outlives its last use.
+    }
+    wake_.notify_one();  // after the unlock: the woken writer finds the lock free
+    {
+        // The writer marks the job done and signals under the job's own lock, so the job
+        // (on this caller's stack) outlives the writer's last use of it.
+        std::unique_lock<std::mutex> lock(job.lock);
         job.finished.wait(lock, [&] { return job.done; });
     }
     if (job.error) std::rethrow_exception(job.error);
@@ -72,12 +76,16 @@ void WriteQueue::loop(std::size_t writer) {
         }
         std::uint64_t retried = 0;
         runBatch(writer, batch, retried);
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++stats_.batches;
-        stats_.operations += batch.size();
-        stats_.retried += retried;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++stats_.batches;
+            stats_.operations += batch.size();
+            stats_.retried += retried;
+            for (Job* job : batch)
+                if (job->error) ++stats_.failed;
+        }
         for (Job* job : batch) {
-            if (job->error) ++stats_.failed;
+            std::lock_guard<std::mutex> lock(job->lock);
             job->done = true;
             job->finished.notify_one();
         }

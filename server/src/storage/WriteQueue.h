@@ -78,6 +78,9 @@ private:
         void (*fn)(void*, Database&);
         void* ctx;
         std::exception_ptr error;
+        // Each caller sleeps on its own job, woken once its batch has committed and the
+        // queue's lock is free again: no woken caller queues behind the others on that lock.
+        std::mutex lock;
         bool done = false;
         std::condition_variable finished;
     };
