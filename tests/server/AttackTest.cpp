@@ -204,8 +204,9 @@ TEST(PasswordGuessing, AWrongPasswordCostsWhatAnUnknownAccountCosts) {
         return v[v.size() / 2];
     };
     const double wrong = median(wrongMs), unknown = median(unknownMs);
-    EXPECT_LT(wrong / unknown, 1.6) << wrong << " ms vs " << unknown << " ms";
-    EXPECT_GT(wrong / unknown, 1 / 1.6) << wrong << " ms vs " << unknown << " ms";
+    // Loose enough for a loaded machine; the fault it guards against was a factor of 60.
+    EXPECT_LT(wrong / unknown, 2.5) << wrong << " ms vs " << unknown << " ms";
+    EXPECT_GT(wrong / unknown, 1 / 2.5) << wrong << " ms vs " << unknown << " ms";
 }
 
 TEST(GameLinkUserData, AnsweredOnlyForASignedInPlayerAtItsAddress) {

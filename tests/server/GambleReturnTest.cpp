@@ -16,6 +16,16 @@
 
 namespace {
 
+// The sanitizer build plays a tenth of the spins (it runs several times slower) and then
+// bounds every policy by three standard errors of its run as well.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kSpins = 100000;
+constexpr bool kFewerSpins = true;
+#else
+constexpr long long kSpins = 1000000;
+constexpr bool kFewerSpins = false;
+#endif
+
 server::MachineTables shippedTables() {
     server::MachineTables tables;
     std::string error;
@@ -43,16 +53,16 @@ TEST(GambleReturn, EveryPolicyOfEveryRoomReturnsTheSetting) {
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back([&, w] {
             for (std::size_t i = w; i < cases.size(); i += workers)
-                cases[i].report = server::simulate(rules, 1000000, cases[i].room, 1000 + i, cases[i].policy);
+                cases[i].report = server::simulate(rules, kSpins, cases[i].room, 1000 + i, cases[i].policy);
         });
     for (auto& t : pool) t.join();
     for (const Case& c : cases) {
         const double rtp = c.report.returnToPlayer();
-        const double bound = std::max(0.01 * kSetting, c.policy.calls >= 4 ? 3 * c.report.returnStandardError() : 0.0);
+        const double bound = std::max(0.01 * kSetting, c.policy.calls >= 4 || kFewerSpins ? 3 * c.report.returnStandardError() : 0.0);
         EXPECT_LT(std::abs(rtp - kSetting), bound)
             << "room " << c.room << ", " << c.policy.name() << ": " << rtp << " (gamble " << c.report.gambleReturn() << ")";
         if (c.policy.calls > 0) {
-            EXPECT_GT(c.report.gambles, 100000);
+            EXPECT_GT(c.report.gambles, kSpins / 10);
         }
     }
 }

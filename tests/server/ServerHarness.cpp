@@ -44,6 +44,8 @@ server::ServerConfig testConfig(const std::string& dataDir) {
     // BRINEWICK_TEST_DATABASE=postgresql: every server of the run on a fresh database of the
     // PostgreSQL test cluster (the same tests, the other backend).
     if (const char* db = std::getenv("BRINEWICK_TEST_DATABASE"); db && std::string(db) == "postgresql") {
+        // The cluster is made before the list, so it outlives the list's drops at exit.
+        testing_pg::PgTestCluster::shared();
         static std::mutex mutex;
         static std::vector<std::unique_ptr<testing_pg::PgTestDatabase>> databases;  // dropped at exit
         std::lock_guard<std::mutex> lock(mutex);

@@ -32,12 +32,11 @@ struct Who {
 
 struct Social : ::testing::Test {
     std::unique_ptr<Harness> h;
-    void SetUp() override { start(testing_server::testConfig("")); }
-    void start(server::ServerConfig cfg) {
+    void SetUp() override { start(server::ServerConfig{}.friendLimit); }
+    void start(int friendLimit) {
         h.reset();
-        h = std::make_unique<Harness>(cfg, false);
-        if (cfg.dataDir.empty()) h->config = testing_server::testConfig(h->dir->path.string());
-        h->config.friendLimit = cfg.friendLimit;
+        h = std::make_unique<Harness>(server::ServerConfig{}, false);
+        h->config.friendLimit = friendLimit;
         ASSERT_TRUE(h->start());
     }
     Who player(const std::string& nick) {
@@ -53,7 +52,7 @@ struct Social : ::testing::Test {
         ASSERT_EQ(code(post(a, "RequestFriend.php", {{"fruid", std::to_string(b.id)}})), "S0");
         ASSERT_EQ(code(post(b, "AddFriend.php", {{"fruid", std::to_string(a.id)}})), "S0");
     }
-    // One query's rows, each as "a|b|c", joined by ";".
+    // One query's rows, each as "a|b|c", joined by ";" (on whichever backend the server uses).
     std::string rows(const std::string& sql) { return h->rows(sql); }
     std::string one(const std::string& sql) { return rows(sql); }
     // Everything the social endpoints may change.
@@ -109,9 +108,7 @@ TEST_F(Social, FriendRequestAcceptAndRemoveKeepBothRows) {
 }
 
 TEST_F(Social, FriendRequestRefusals) {
-    server::ServerConfig cfg = testing_server::testConfig("");
-    cfg.friendLimit = 1;
-    start(cfg);
+    start(1);
     Who a = player("Alpha"), b = player("Bravo"), c = player("Charlie");
     befriend(a, b);
     const std::string before = snapshot();
@@ -331,7 +328,7 @@ TEST_F(Social, SimultaneousSendsNeverOverdraw) {
 
     // Ten simultaneous collects of the same gifts pay once.
     std::string all;
-    for (const std::string& id : {one("SELECT group_concat(id) FROM gifts WHERE to_id=" + s(b.id))}) all = id;
+    for (const std::string& id : {one("SELECT GROUP_CONCAT(id) FROM gifts WHERE to_id=" + s(b.id))}) all = id;
     threads.clear();
     for (int i = 0; i < 10; ++i) threads.emplace_back([&] { post(b, "GetSmsGift.php", {{"giftuid", all}}); });
     for (auto& t : threads) t.join();
