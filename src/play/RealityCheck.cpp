@@ -28,10 +28,7 @@ engine::SettingsStore* settings() {
 }
 
 std::string withValue(const char* key, const std::string& value) {
-    std::string text = Global::localize(key);
-    const auto at = text.find("{0}");
-    if (at == std::string::npos) return text + " " + value;
-    return text.replace(at, 3, value);
+    return Global::formatText(Global::localize(key), {value});
 }
 
 bool shown(const char* popup) {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "core/GameMessages.h"
+#include "ServerProcess.h"
 #include "crypto/Envelope.h"
 #include "server/ServerHarness.h"
 #include "storage/DatabasePool.h"
@@ -33,17 +34,7 @@ using nlohmann::json;
 
 namespace {
 
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using faults::freePort;
 
 // One brinewick-server process on the shared database; killed when destroyed.
 struct Process {
