@@ -23,7 +23,7 @@ public:
         if (auto* go = pm->showPopup("MessageBox"))
             if (auto* box = go->getComponent<MessageBox>())
                 box->initMessageBox("서버와 연결이 끊어졌습니다.\nThe connection to the server was lost.\nサーバーとの接続が切れました。",
-                                    "OK", "CANCEL");
+                                    Global::localize("OK"), Global::localize("CANCEL"));
         for (const char* t : {"보너스 메달을 받았습니다!", "You received bonus medals!", "ボーナスメダルを獲得しました！"})
             Global::alramMessage(t);
         if (auto* go = pm->showPopup("ServerNotice"))
@@ -45,7 +45,7 @@ void buildPopupDemo(engine::Scene& scene, const engine::Resources& resources) {
     water.size = {720, 1280};
     water.look = {{18, 92, 140, 255}, {4, 20, 48, 255}, {4, 20, 48, 255}, 0, 0};
     auto& title = bg.createChild("Title");
-    title.transform().setLocalPosition(0, 520, 0);
+    title.transform().setLocalPosition(0, 480, 0);  // between the ticker band and the notices
     auto& l = title.addComponent<engine::Label>();
     l.size = {680, 100};
     l.text = "Brinewick";

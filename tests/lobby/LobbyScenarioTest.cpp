@@ -261,6 +261,12 @@ TEST_F(Lobby, LeaderboardSubMenuTakesTapsAndCloses) {
     UiDriver ui(*eng);
     engine::GameObject* sub = m.leaderboardSubMenuObj;
     ASSERT_NE(sub, nullptr);
+    // Its captions come from the language table, not the template's fixed words.
+    for (auto [button, key] : {std::pair{"CCoinBoard", "LEADER_CCOIN_TOP"}, std::pair{"GCoinBoard", "LEADER_GCOIN_TOP"},
+                               std::pair{"RankList", "RANK"}}) {
+        auto* caption = sub->findChild(button)->findChild("label")->getComponent<engine::Label>();
+        EXPECT_EQ(caption->text, Global::localize(key)) << button;
+    }
     auto openSub = [&] {
         ASSERT_TRUE(ui.tap(*m.gameObject().findDeep("RankBtn")));
         frames(1);
