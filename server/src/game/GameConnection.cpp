@@ -12,6 +12,9 @@ namespace server {
 GameConnection::GameConnection(int fd, std::string address, std::string peer, std::uint64_t id)
     : fd_(fd), address_(std::move(address)), peer_(std::move(peer)), id_(id) {}
 
+GameConnection::GameConnection(Sink sink, std::string address, std::uint64_t id)
+    : fd_(-1), sink_(std::move(sink)), address_(address), peer_(std::move(address)), id_(id) {}
+
 GameConnection::~GameConnection() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -26,6 +29,10 @@ bool GameConnection::send(const GameMessages::MessageBuffer& message) {
         return false;
     }
     std::lock_guard<std::mutex> lock(sendMutex_);
+    if (sink_) {
+        sink_(frame);
+        return true;
+    }
     std::size_t sent = 0;
     while (sent < frame.size()) {
         ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -40,7 +47,7 @@ bool GameConnection::send(const GameMessages::MessageBuffer& message) {
 }
 
 void GameConnection::close() {
-    if (!closed_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
+    if (!closed_.exchange(true) && fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
 }  // namespace server
