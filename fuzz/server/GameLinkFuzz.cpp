@@ -4,7 +4,7 @@
 // connection's sink. The connection is settled as a lost link at the end, and the database
 // is put back as it was before the next input. The first input byte picks the form of the rest:
 //   even: the rest goes out as raw bytes (frames as the connection cuts them, or garbage);
-//   odd:  the rest is a script of requests, two bytes each (kind, argument), sent as valid
+//   odd:  the rest is a script of up to 16 requests, two bytes each (kind, argument), sent as valid
 //         frames under the player's current login key (or a wrong one), after the player's
 //         user-data request.
 // The server must never crash, every answer must be a whole frame, and no balance may go
@@ -17,8 +17,8 @@
 
 #include "FuzzSeeds.h"
 #include "FuzzServer.h"
+#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
-#include "core/Global.h"
 #include "game/GameConnection.h"
 #include "game/GameServer.h"
 #include "storage/PlayerStore.h"
@@ -27,8 +27,12 @@ using namespace GameMessages;
 
 namespace {
 
+constexpr std::size_t kMaxRequests = 16;
+
 void appendFrame(std::string& out, const MessageBuffer& m) {
-    auto frame = frameClient(Global::Compress(Bytes(m.data.data(), m.size)));
+    static BZip2Scratch scratch;
+    static std::vector<std::uint8_t> frame;
+    compressFrame(Bytes(m.data.data(), m.size), FrameKind::Client, frame, &scratch);
     out.append(frame.begin(), frame.end());
 }
 
@@ -39,7 +43,9 @@ std::string script(const std::uint8_t* data, std::size_t size, const fuzzing::Fu
     buildGetUserData(m, player, size ? data[0] % 5 : 0);
     appendFrame(out, m);
     static const std::int32_t keyed[] = {MEDAL_DROP_START, MEDAL_DROP_FINISH, WHEEL_SPIN, WHEEL_EVENT, TAKE, RICH};
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
+    // Sixteen requests reach every cycle (a drop, a spin with five gamble calls and a take)
+    // while keeping each input short: the store commits every request.
+    for (std::size_t i = 0; i + 1 < size && i < 2 * kMaxRequests; i += 2) {
         const std::uint8_t kind = data[i], arg = data[i + 1];
         const std::string key = (arg & 0x80) ? "not-the-key" : me.key;
         m = MessageBuffer{};

@@ -5,7 +5,8 @@
 
 #include <cerrno>
 
-#include "core/Global.h"
+#include "core/BZip2Scratch.h"
+#include "core/GameMessages.h"
 
 namespace server {
 
@@ -21,10 +22,12 @@ GameConnection::~GameConnection() {
 
 bool GameConnection::send(const GameMessages::MessageBuffer& message) {
     if (closed_.load()) return false;
+    // The compressor's tables are kept per sending thread (about 2.7 MB each), not
+    // allocated and freed for every answer.
+    thread_local BZip2Scratch scratch;
     std::vector<std::uint8_t> frame;
     try {
-        auto compressed = Global::Compress(message.bytes());
-        GameMessages::frameServer(compressed, frame);
+        GameMessages::compressFrame(message.bytes(), GameMessages::FrameKind::Server, frame, &scratch);
     } catch (const std::exception&) {
         return false;
     }
