@@ -5,6 +5,9 @@
 
 #include <fstream>
 
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/PlayTemplates.h"
 #include "play/RealityCheck.h"
 
 namespace {
@@ -91,6 +94,28 @@ TEST_F(Lobby, RoomEntryChecksTemplatesAndTheHundredRoomBalance) {
     EXPECT_EQ(Menu::instance, nullptr);
     Global::reelObjFaps = stand;
     Global::hitAction = hit;
+}
+
+// With a fresh cache the reel pictures are fetched as soon as the "Reel" template arrives,
+// and the room entry waits for them: the reels show their symbols from the first frame.
+TEST_F(Lobby, ReelPicturesAreFetchedWithTheReelTemplate) {
+    engine::AssetCatalogue* catalogue = WebManager::catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    bool listed = false;
+    catalogue->fetchManifest([&](bool ok) { listed = ok; });
+    ASSERT_TRUE(runUntil([&] { return listed; }));
+    const engine::CatalogueAsset* picture = catalogue->find("ReelSprite0");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(catalogue->isCached(*picture));
+
+    auto reel = engine::GameObject::create("Reel");
+    reel->createChild("Pic0").addComponent<engine::Sprite>().image = "ReelSprite0";
+    reel->createChild("Packaged").addComponent<engine::Sprite>().image = "Texture/Game/Pin";  // not remote
+    PlayTemplates& keep = PlayTemplates::of(*eng);
+    keep.setReel(std::move(reel));
+    EXPECT_FALSE(keep.reelPicturesReady());
+    ASSERT_TRUE(runUntil([&] { return keep.reelPicturesReady(); }));
+    EXPECT_TRUE(catalogue->isCached(*picture));
 }
 
 TEST_F(Lobby, BigRoomEntersWithoutAskingAndAFailedConnectStays) {
