@@ -54,6 +54,39 @@ TEST(TextFit, BalancedBreaksLeaveNoStrandedCharacter) {
     EXPECT_LT(tr.render("Change your password now", st).width, widthOf(tr, "Change your password", st));
 }
 
+// Japanese breaks between phrases (Han or Katakana with the Hiragana after them), not
+// inside a Katakana word: "現在の/パスワード", never "現在のパ/スワード".
+TEST(TextFit, JapaneseBreaksBetweenPhrases) {
+    TextRenderer tr;
+    TextStyle st;
+    st.size = 24;
+    st.balance = true;
+    struct Case {
+        const char* text;
+        const char* widerLine;  // the wider of the lines
+        const char* fitsIn;     // the wrap width is this text's, plus a little
+    } cases[] = {
+        {"現在のパスワード", "パスワード", "現在のパスワ"},
+        {"ゲームサービスでログイン", "ゲームサービスで", "ゲームサービスでロ"},
+        {"画像ファイルのパスを入力するかウィンドウにドロップしてください。", "ウィンドウにドロップしてください。",
+         "画像ファイルのパスを入力するかウィ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        st.wrapWidth = widthOf(tr, c.fitsIn, st) + 2;
+        int w = 0, h = 0, cuts = -1;
+        tr.measure(c.text, st, w, h, &cuts);
+        EXPECT_EQ(cuts, 0);
+        EXPECT_GE(linesOf(tr, c.text, st), 2);
+        EXPECT_EQ(w, widthOf(tr, c.widerLine, st)) << "a line was not one of the phrases' runs";
+    }
+    // A single word wider than the line is cut, and says so.
+    st.wrapWidth = widthOf(tr, "メールボック", st);
+    int w = 0, h = 0, cuts = 0;
+    tr.measure("メールボックス", st, w, h, &cuts);
+    EXPECT_EQ(cuts, 1);
+}
+
 TEST(TextFit, NoLineStartsWithAClosingMark) {
     TextRenderer tr;
     TextStyle st;
@@ -95,7 +128,8 @@ TEST_F(LabelBox, TextShrinksIntoItsBoxWithRoomAtTheSides) {
         {"OK", {200, 60}, true, false},
         {"Change Password", {220, 80}, false, true},          // one line, wider than the box
         {"Version 7.0 of the undersea arcade", {160, 40}, true, true},  // two lines do not fit 40 high
-        {"メールボックス", {150, 80}, true, false},            // two balanced lines fit
+        {"現在のパスワード", {200, 80}, true, false},          // two lines, broken between phrases
+        {"メールボックス", {150, 80}, true, true},             // one word: smaller, never cut
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -43,9 +43,10 @@ TextStyle Label::fittedStyle(TextRenderer& renderer) {
         int size = style.size;
         for (;;) {
             s.size = size;
-            int w = 0, h = 0;
-            renderer.measure(text, s, w, h);
-            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1;
+            int w = 0, h = 0, cuts = 0;
+            renderer.measure(text, s, w, h, &cuts);
+            // A word cut between its letters ("パ/スワード") does not fit either.
+            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1 && cuts == 0;
             if (fits || size <= smallest) break;
             size = std::max(smallest, size - std::max(1, size / 12));
         }
