@@ -163,7 +163,9 @@ int DevPlay::run(ClientApp& app) {
             if (MenuForm::instance && MenuForm::instance->btnOpen) MenuForm::instance->clickOpenMenu();
         }
         if (inGame && !o.shotWhen.empty()) {
-            if (shotIn < 0 && shotMoment(o.shotWhen)) shotIn = shotDelay(o.shotWhen);
+            // One picture: the moment may hold on after it (a win still presented), and a
+            // second countdown would take its picture after the moment has passed.
+            if (shotIn < 0 && !shot && shotMoment(o.shotWhen)) shotIn = shotDelay(o.shotWhen);
             if (shotIn == 0 && !o.screenshot.empty()) {
                 app.ui().backend().requestScreenshot(o.screenshot);
                 shot = true;

@@ -1,6 +1,10 @@
 #include "app/PopupDemo.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/Global.h"
+#include "core/TableReader.h"
 #include "engine/assets/Resources.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Component.h"
@@ -39,6 +43,12 @@ public:
 } // namespace
 
 void buildPopupDemo(engine::Scene& scene, const engine::Resources& resources) {
+    // The demo has no boot: its buttons take their texts from the build's copy of the
+    // catalogue's table, so they speak --lang like the rest of the game.
+    if (Global::localizeData.empty()) {
+        std::ifstream in(resources.root() / ".." / "catalogue" / "table" / "localize.txt", std::ios::binary);
+        if (in) TableReader::loadTable("localize", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     auto& bg = scene.createObject("Background");
     bg.transform().setLocalScale(engine::RenderBackend::kUnitsPerPixel);
     auto& water = bg.addComponent<engine::Sprite>();

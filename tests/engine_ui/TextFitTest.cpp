@@ -151,6 +151,18 @@ TEST_F(LabelBox, TextShrinksIntoItsBoxWithRoomAtTheSides) {
     }
 }
 
+// A caption a little too long for its button takes one slightly smaller line, not two
+// lines from edge to edge; a much longer one still wraps.
+TEST_F(LabelBox, AnAlmostFittingCaptionKeepsOneLine) {
+    Label& button = label("Change Password", {230, 64}, 26, true);
+    TextStyle s = button.fittedStyle(tr);
+    EXPECT_LT(s.size, 26);
+    EXPECT_GE(s.size, static_cast<int>(26 * Label::kOneLineScale));
+    EXPECT_EQ(linesOf(tr, "Change Password", s), 1);
+    Label& longer = label("Change the password of this account", {230, 64}, 26, true);
+    EXPECT_EQ(linesOf(tr, "Change the password of this account", longer.fittedStyle(tr)), 2);
+}
+
 TEST_F(LabelBox, AnInputFieldKeepsOneLineThatScrolls) {
     GameObject& o = root->createChild("Field");
     auto& field = o.addComponent<InputField>();
