@@ -34,6 +34,7 @@ namespace fuzzing {
 struct FuzzPlayer {
     std::int64_t id = 0;
     std::string key;
+    std::int64_t medal = 0, gift = 0, spin = 0;  // as set up
 };
 
 class FuzzServer {
@@ -67,6 +68,16 @@ public:
         run(db, "PRAGMA foreign_keys=ON");
         dirty_.clear();
         version_ = dataVersion(db);
+    }
+
+    // True when every player's balances are back at their set-up values (checked after
+    // restore(), so an input's result never depends on the inputs before it).
+    bool pristine() {
+        for (const FuzzPlayer& p : players_) {
+            auto now = server_->store().get(p.id);
+            if (!now || now->medal != p.medal || now->gift != p.gift || now->spin != p.spin) return false;
+        }
+        return true;
     }
 
 private:
@@ -121,6 +132,13 @@ private:
         server::WebApi& api = server_->api();
         api.call("RequestFriend.php", {{"uniqid", a.id}, {"loginkey", a.key}, {"fruid", b.id}});
         api.call("AddFriend.php", {{"uniqid", b.id}, {"loginkey", b.key}, {"fruid", a.id}});
+        for (FuzzPlayer& p : players_) {
+            auto now = store.get(p.id);
+            if (!now) std::abort();
+            p.medal = now->medal;
+            p.gift = now->gift;
+            p.spin = now->spin;
+        }
     }
 
     static sqlite3* handle(server::Database& db) { return static_cast<server::SqliteDatabase&>(db).handle(); }

@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 4096) return 0;
     fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
     fuzz.restore();
+    if (!fuzz.pristine()) std::abort();
     const fuzzing::FuzzPlayer& me = fuzz.players()[0];
     if (data[0] % 2 == 0)
         exchange(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
