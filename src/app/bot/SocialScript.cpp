@@ -211,7 +211,11 @@ bool SocialScript::fillRanking() {
 bool SocialScript::leadRanking() {
     auto mine = fillRanking() ? ask("A: aquarium", WebManager::WEB_API_GET_ITEM_USE_INFO) : std::nullopt;
     if (!mine) return false;
-    return order("rank", {{"uid", a_.uid}, {"nick", a_.nick}, {"fish", aquariumFish(*mine)}, {"props", aquariumProps(*mine)}});
+    return order("rank", {{"uid", a_.uid},
+                          {"nick", a_.nick},
+                          {"bg", AnswerValues::textOf(*mine, "bgix")},
+                          {"fish", aquariumFish(*mine)},
+                          {"props", aquariumProps(*mine)}});
 }
 
 bool SocialScript::leadRemoval() {
@@ -344,6 +348,7 @@ bool SocialScript::viewRanking(const json& args) {
           entry.empty() ? "?" : plain(AnswerValues::textOf(entry.front(), "name")), plain(args.value("nick", std::string())));
     std::string props;
     for (const auto& p : card->aquaProps) props += (props.empty() ? "" : ",") + num(p.key) + "@" + num(p.layer);
+    check("A's card: aquarium background", num(card->aquaBg), AnswerValues::textOf(*other, "bgix"), args.value("bg", std::string()));
     check("A's card: aquarium fish", numberList(card->aquaFish), aquariumFish(*other), args.value("fish", std::string()));
     check("A's card: aquarium props", "[" + props + "]", aquariumProps(*other), args.value("props", std::string()));
     return tour_.closeCard() && tour_.closeRanking();
