@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "core/Global.h"
 
 namespace server {
 
@@ -16,12 +15,13 @@ GameConnection::~GameConnection() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool GameConnection::send(const GameMessages::MessageBuffer& message) {
+bool GameConnection::send(const GameMessages::MessageBuffer& message, GameCodec* codec) {
     if (closed_.load()) return false;
-    std::vector<std::uint8_t> frame;
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& frame = codec ? codec->frame : own;
     try {
-        auto compressed = Global::Compress(message.bytes());
-        GameMessages::frameServer(compressed, frame);
+        GameMessages::compressFrame(message.bytes(), GameMessages::FrameKind::Server, frame,
+                                    codec ? &codec->scratch : nullptr);
     } catch (const std::exception&) {
         return false;
     }

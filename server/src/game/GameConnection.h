@@ -11,10 +11,20 @@
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
 
 namespace server {
+
+// What one thread reuses from message to message: libbz2's tables, a request's decompressed
+// bytes and an answer's frame. One thread at a time.
+struct GameCodec {
+    BZip2Scratch scratch;
+    std::vector<std::uint8_t> message;
+    std::vector<std::uint8_t> frame;
+};
 
 class GameConnection {
 public:
@@ -24,8 +34,9 @@ public:
     GameConnection(const GameConnection&) = delete;
     GameConnection& operator=(const GameConnection&) = delete;
 
-    // Compresses, frames and sends one message; false when the link is gone.
-    bool send(const GameMessages::MessageBuffer& message);
+    // Compresses, frames and sends one message; false when the link is gone. With `codec`
+    // (the calling thread's own), its tables and buffer are reused.
+    bool send(const GameMessages::MessageBuffer& message, GameCodec* codec = nullptr);
     // Shuts the socket down; the reading thread then ends the connection.
     void close();
     bool closed() const { return closed_.load(); }

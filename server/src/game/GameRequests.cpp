@@ -6,16 +6,17 @@
 #include "game/GameConnection.h"
 #include "game/GameServer.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace server {
 
 namespace {
 
 template <class Answer>
-bool reply(GameConnection& conn, const Answer& a) {
+bool reply(GameConnection& conn, const Answer& a, GameCodec* codec) {
     GameMessages::MessageBuffer out;
     if (!GameMessages::buildAnswer(out, a)) return false;
-    conn.send(out);
+    conn.send(out, codec);
     return true;
 }
 
@@ -34,7 +35,7 @@ bool GameServer::requireKey(GameConnection& conn, const std::string& key) {
     return false;
 }
 
-bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng) {
+bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng, GameCodec* codec) {
     auto request = GameMessages::decodeRequest(message);
     if (!request) {
         BW_LOG_WARN("game connection ", conn.peer(), ": message too short or of unknown type: closed");
@@ -65,7 +66,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         a.gift = p->gift;
         a.background = static_cast<std::uint8_t>(p->background);
         a.dayNight = static_cast<std::uint8_t>(p->dayNight);
-        return reply(conn, a);
+        return reply(conn, a, codec);
     }
     if (!requireKey(conn, r.loginKey)) return false;
     const std::int64_t player = conn.player.load();
@@ -81,7 +82,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             a.beltMoney = d.money;
             a.medals = *medals;
             history_->drop(player, d.belt, d.money);
-            return reply(conn, a);
+            return reply(conn, a, codec);
         }
         case MEDAL_DROP_FINISH: {
             auto credits = store_.finishDrop(player);
@@ -89,21 +90,25 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             DropFinishAnswer a;
             a.gift = credits->first;
             a.spinCount = credits->second;
-            return reply(conn, a);
+            return reply(conn, a, codec);
         }
         case WHEEL_SPIN: {
             GameRules::Spin s = rules_.drawSpin(room, rng);
-            const auto before = store_.get(player);
-            auto left = store_.spin(player, GameRules::stakeOf(room), s.win, s.rich);
-            if (!left) return true;  // not enough spin credits
-            s.answer.spinCount = left->spin;
-            s.answer.userGift = left->gift;
-            if (before) {
-                const CycleHistory::Balances after{left->spin, before->medal, left->gift};
-                history_->spin(player, room, GameRules::stakeOf(room), s.answer, balancesOf(*before), after,
-                               static_cast<std::int64_t>(std::time(nullptr)));
-            }
-            reply(conn, s.answer);
+            const std::int64_t stake = GameRules::stakeOf(room);
+            const auto now = static_cast<std::int64_t>(std::time(nullptr));
+            // The change and its history row in one writer operation: one commit to wait for.
+            auto left = store_.writes().run([&](Database& db) {
+                auto left = store_.spin(db, player, stake, s.win, s.rich);
+                if (!left) return left;  // not enough spin credits
+                s.answer.spinCount = left->spin;
+                s.answer.userGift = left->gift;
+                const CycleHistory::Balances after{left->spin, left->medal, left->gift};
+                const CycleHistory::Balances before{left->spin + stake, left->medal, left->gift - left->settled};
+                history_->spin(db, player, room, stake, s.answer, before, after, now);
+                return left;
+            });
+            if (!left) return true;
+            reply(conn, s.answer, codec);
             if (left->unclaimedRich) {
                 auto [type, number] = rules_.drawRichCard(rng);
                 store_.addCard(player, type, number);
@@ -113,7 +118,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             }
             if (auto ev = rules_.drawSceneEvent(rng)) {
                 store_.setScene(player, ev->background, ev->dayNight);
-                reply(conn, *ev);
+                reply(conn, *ev, codec);
             }
             return true;
         }
@@ -130,15 +135,15 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             WUPResultAnswer a;
             a.cardIdx = static_cast<std::uint8_t>(out.card);
             a.result = out.right ? 1 : 0;
-            return reply(conn, a);
+            return reply(conn, a, codec);
         }
         case TAKE: {
-            const std::int64_t owed = store_.pending(player).win;
             TakeAnswer a;
-            a.gift = store_.take(player);
-            if (owed > 0)
-                if (auto p = store_.get(player)) history_->take(player, owed, balancesOf(*p));
-            return reply(conn, a);
+            // The credit and the cycle's record of it commit together.
+            a.gift = store_.take(player, [&](Database& db, const PlayerStore::Taken& t) {
+                if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
+            });
+            return reply(conn, a, codec);
         }
         case RICH: {
             auto [type, number] = rules_.drawRichCard(rng);
@@ -147,7 +152,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             RichAnswer a;
             a.cardType = static_cast<std::uint8_t>(type);
             a.cardNum = static_cast<std::uint8_t>(number);
-            return reply(conn, a);
+            return reply(conn, a, codec);
         }
         case SERVER_MESSAGE:
             // Players do not broadcast free text; big wins are announced by the server itself.

@@ -89,13 +89,13 @@ bool GameServer::start(std::string& error) {
         return false;
     }
     epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.u64 = 0;  // connection ids start at 1
+    wake.events = EPOLLIN;  // level-triggered: once stop() writes it, every worker sees it
+    wake.data.u64 = 0;      // connection ids start at 1
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake);
-    // Workers wait on the database for a commit now and then: a few per core keep it busy.
-    const unsigned workers = std::clamp(2 * std::thread::hardware_concurrency(), 4u, 32u);
+    // A worker waits for the commit of every change it asks for, so the pool's size is how
+    // many requests can share one batch of the writer: many per core, still a bounded number.
+    const unsigned workers = std::clamp(8 * std::thread::hardware_concurrency(), 32u, 128u);
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { workLoop(); });
-    loop_ = std::thread([this] { eventLoop(); });
     keyNotice_ = store_.notices().subscribe("key", [this](const std::string& payload) {
         kickStale(std::strtoll(payload.c_str(), nullptr, 10));
     });
@@ -118,11 +118,8 @@ void GameServer::stop() {
     }
     listeners_.clear();
     if (pinger_.joinable()) pinger_.join();
-    if (loop_.joinable()) loop_.join();
-    readyWake_.notify_all();
     for (auto& t : workers_) t.join();
     workers_.clear();
-    ready_.clear();
     // Every connection still open ends now, settled as a lost link would be.
     std::vector<std::shared_ptr<GameConnection>> open;
     {
@@ -196,51 +193,33 @@ void GameServer::acceptLoop(int listenFd) {
     }
 }
 
-void GameServer::eventLoop() {
-    std::vector<epoll_event> events(256);
-    while (running_) {
-        int n = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 500);
-        if (n < 0 && errno != EINTR) break;
-        std::vector<std::shared_ptr<GameConnection>> hit;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (int i = 0; i < n; ++i) {
-                if (events[static_cast<std::size_t>(i)].data.u64 == 0) continue;  // the stop signal
-                auto it = connections_.find(events[static_cast<std::size_t>(i)].data.u64);
-                if (it != connections_.end()) hit.push_back(it->second);
-            }
-        }
-        if (hit.empty()) continue;
-        {
-            std::lock_guard<std::mutex> lock(readyMutex_);
-            for (auto& c : hit) ready_.push_back(std::move(c));
-        }
-        readyWake_.notify_all();
-    }
-}
-
 void GameServer::workLoop() {
-    for (;;) {
+    GameCodec codec;
+    while (running_) {
+        // Each worker waits on the one epoll set: a connection with bytes wakes one of them
+        // (one-shot: no other worker gets it until it is watched again).
+        epoll_event event{};
+        const int n = ::epoll_wait(epollFd_, &event, 1, 500);
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        if (event.data.u64 == 0) break;  // the stop signal
         std::shared_ptr<GameConnection> conn;
         {
-            std::unique_lock<std::mutex> lock(readyMutex_);
-            readyWake_.wait(lock, [this] { return !ready_.empty() || !running_; });
-            if (!running_) return;
-            conn = std::move(ready_.front());
-            ready_.pop_front();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto it = connections_.find(event.data.u64); it != connections_.end()) conn = it->second;
         }
+        if (!conn) continue;
         bool open = false;
         try {
-            open = serve(*conn);
+            open = serve(*conn, codec);
         } catch (const std::exception& e) {
             BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
         }
         if (open && running_) {
-            // Watch it again (one-shot: no other worker gets it until then).
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-            ev.data.u64 = conn->id();
-            if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, conn->fd(), &ev) == 0) continue;
+            epoll_event again{};
+            again.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            again.data.u64 = conn->id();
+            if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, conn->fd(), &again) == 0) continue;
         }
         if (!running_) return;  // stop() settles what is left
         conn->close();
@@ -278,7 +257,7 @@ void GameServer::pingLoop() {
     }
 }
 
-bool GameServer::serve(GameConnection& conn) {
+bool GameServer::serve(GameConnection& conn, GameCodec& codec) {
     if (!conn.rng) conn.rng.emplace(conn.rngSeed);
     std::uint8_t buffer[8192];
     // A bounded read per turn, so one busy connection cannot hold a worker from the rest.
@@ -289,15 +268,17 @@ bool GameServer::serve(GameConnection& conn) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (n <= 0) return false;
         conn.lastHeardMs = nowMs();
-        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)))) return false;
+        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)), &codec)) return false;
         if (static_cast<std::size_t>(n) < sizeof buffer) return true;
     }
     return true;
 }
 
-bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
+bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes, GameCodec* codec) {
     if (!conn.rng) conn.rng.emplace(conn.rngSeed);
     conn.cutter.append(bytes);
+    std::vector<std::uint8_t> own;
+    std::vector<std::uint8_t>& message = codec ? codec->message : own;
     for (;;) {
         GameMessages::Bytes payload;
         auto status = conn.cutter.pop(payload);
@@ -306,14 +287,13 @@ bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
             BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
             return false;
         }
-        std::vector<std::uint8_t> message;
         try {
-            message = Global::Decompress(payload, 64 * 1024);
+            GameMessages::decompressInto(payload, message, 64 * 1024, codec ? &codec->scratch : nullptr);
         } catch (const std::exception&) {
             BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
             return false;
         }
-        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
+        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng, codec)) return false;
     }
 }
 

@@ -1,15 +1,13 @@
 #pragma once
-// The game server: TCP listeners, one event loop (epoll) that watches every connection, a
-// small pool of workers that read and handle the requests of a connection that has bytes
-// (one worker at a time per connection, so its requests keep their order), a pinger that
+// The game server: TCP listeners, one epoll set that watches every connection, a small pool
+// of workers that each wait on it and read and handle the requests of a connection that has
+// bytes (one worker at a time per connection, so its requests keep their order), a pinger that
 // also closes silent connections and those that never ask for a player, and the
 // per-request rules. Thousands of connections cost a descriptor and a little memory each,
 // not a thread. Every balance change goes through PlayerStore in one transaction.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +23,7 @@ namespace server {
 
 class CycleHistory;
 class GameConnection;
+struct GameCodec;
 class PlayerStore;
 
 class GameServer {
@@ -54,7 +53,8 @@ public:
     // Cuts, decodes and handles `bytes` as if they had arrived on `conn`; false once the
     // connection should close. The workers feed it what they read; fuzzing feeds it
     // directly (a connection that no listener accepted works the same way).
-    bool receive(GameConnection& conn, GameMessages::Bytes bytes);
+    // `codec`: libbz2's tables and the buffers of the calling thread, kept between requests.
+    bool receive(GameConnection& conn, GameMessages::Bytes bytes, GameCodec* codec = nullptr);
     // Settles a connection that is over, as a lost link is settled.
     void settleClosed(GameConnection& conn);
 
@@ -68,16 +68,15 @@ private:
     };
 
     void acceptLoop(int listenFd);
-    void eventLoop();
     void workLoop();
     // Reads what the connection has and handles every whole request in it; false when the
     // connection is over.
-    bool serve(GameConnection& conn);
+    bool serve(GameConnection& conn, GameCodec& codec);
     // Settles and forgets a connection that is over (on the worker that saw it end).
     void finish(const std::shared_ptr<GameConnection>& conn);
     void pingLoop();
     // Handles one decompressed request; false closes the connection.
-    bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng);
+    bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng, GameCodec* codec);
     bool requireKey(GameConnection& conn, const std::string& key);
     void onClosed(GameConnection& conn, Rng& rng);
 
@@ -94,11 +93,7 @@ private:
     std::mutex mutex_;
     std::map<std::uint64_t, std::shared_ptr<GameConnection>> connections_;
     int epollFd_ = -1;
-    std::thread loop_;
     std::vector<std::thread> workers_;
-    std::mutex readyMutex_;
-    std::condition_variable readyWake_;
-    std::deque<std::shared_ptr<GameConnection>> ready_;  // connections with bytes, for the workers
     std::atomic<std::uint64_t> nextId_{1};
     // Connections open per client address, and the cap on all of them (see ServerConfig).
     std::map<std::string, int> perAddress_;
