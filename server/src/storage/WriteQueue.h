@@ -13,6 +13,9 @@
 // database and its result. A failed commit (or a transaction the database ended on its own) fails every
 // operation of the batch. Operations must not queue further operations.
 // SQLite's log checkpoints run on a thread of their own (Checkpointer), not in a commit.
+// A caller that finds nothing queued and a writer free runs the batch itself, on that
+// writer's connection: a lone request does not wait for the writer thread to wake and for
+// its own thread to be woken back.
 
 #include <condition_variable>
 #include <cstddef>
@@ -97,6 +100,9 @@ private:
     // Queues the job, waits for its batch, rethrows its error.
     void submit(Job& job);
     void loop(std::size_t writer);
+    // Runs the next batch on `writer`, which the caller marked busy; `lock` holds the queue's
+    // lock and is released while the batch runs. Frees the writer, then answers the batch.
+    void runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined);
     void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
     // One transaction for `batch`; false (everything rolled back, no error set) after a
     // conflict with another connection, unless `lastTry`.
@@ -108,6 +114,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job*> queue_;
+    std::vector<char> busy_;                 // per writer: a batch is running on it
+    std::vector<std::thread::id> runner_;    // per writer: the thread running that batch
     bool stopping_ = false;
     Stats stats_;
     std::vector<std::thread> threads_;
