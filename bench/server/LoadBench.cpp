@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
     cfg.passwordIterations = 1000;
     cfg.seed = 99;
     cfg.bigWinNotice = 1LL << 60;
+    // Every client here comes from one address: the per-address cap must not refuse them.
+    cfg.maxGameConnectionsPerAddress = std::max(cfg.maxGameConnectionsPerAddress, connections);
+    cfg.maxGameConnections = std::max(cfg.maxGameConnections, connections);
     server::Server srv(cfg);
     std::string error;
     if (!srv.start(error)) {
