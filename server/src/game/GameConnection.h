@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -13,30 +14,24 @@
 #include <string>
 #include <vector>
 
-#include "core/BZip2Scratch.h"
 #include "core/GameMessages.h"
 
 namespace server {
-
-// What one thread reuses from message to message: libbz2's tables, a request's decompressed
-// bytes and an answer's frame. One thread at a time.
-struct GameCodec {
-    BZip2Scratch scratch;
-    std::vector<std::uint8_t> message;
-    std::vector<std::uint8_t> frame;
-};
 
 class GameConnection {
 public:
     // `address`: the peer's IP address; `peer`: address and port, for the log.
     GameConnection(int fd, std::string address, std::string peer, std::uint64_t id);
+    // A connection without a socket: every framed answer is handed to `sink` instead of
+    // sent (fuzzing feeds such a connection through GameServer::receive).
+    using Sink = std::function<void(const std::vector<std::uint8_t>& frame)>;
+    GameConnection(Sink sink, std::string address, std::uint64_t id);
     ~GameConnection();
     GameConnection(const GameConnection&) = delete;
     GameConnection& operator=(const GameConnection&) = delete;
 
-    // Compresses, frames and sends one message; false when the link is gone. With `codec`
-    // (the calling thread's own), its tables and buffer are reused.
-    bool send(const GameMessages::MessageBuffer& message, GameCodec* codec = nullptr);
+    // Compresses, frames and sends one message; false when the link is gone.
+    bool send(const GameMessages::MessageBuffer& message);
     // Shuts the socket down; the reading thread then ends the connection.
     void close();
     bool closed() const { return closed_.load(); }
@@ -68,6 +63,7 @@ public:
 
 private:
     int fd_;
+    Sink sink_;
     std::string address_;
     std::string peer_;
     std::uint64_t id_;

@@ -13,10 +13,10 @@ namespace server {
 namespace {
 
 template <class Answer>
-bool reply(GameConnection& conn, const Answer& a, GameCodec* codec) {
+bool reply(GameConnection& conn, const Answer& a) {
     GameMessages::MessageBuffer out;
     if (!GameMessages::buildAnswer(out, a)) return false;
-    conn.send(out, codec);
+    conn.send(out);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool GameServer::requireKey(GameConnection& conn, const std::string& key) {
     return false;
 }
 
-bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng, GameCodec* codec) {
+bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng) {
     auto request = GameMessages::decodeRequest(message);
     if (!request) {
         BW_LOG_WARN("game connection ", conn.peer(), ": message too short or of unknown type: closed");
@@ -66,7 +66,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         a.gift = p->gift;
         a.background = static_cast<std::uint8_t>(p->background);
         a.dayNight = static_cast<std::uint8_t>(p->dayNight);
-        return reply(conn, a, codec);
+        return reply(conn, a);
     }
     if (!requireKey(conn, r.loginKey)) return false;
     const std::int64_t player = conn.player.load();
@@ -82,7 +82,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             a.beltMoney = d.money;
             a.medals = *medals;
             history_->drop(player, d.belt, d.money);
-            return reply(conn, a, codec);
+            return reply(conn, a);
         }
         case MEDAL_DROP_FINISH: {
             auto credits = store_.finishDrop(player);
@@ -90,7 +90,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             DropFinishAnswer a;
             a.gift = credits->first;
             a.spinCount = credits->second;
-            return reply(conn, a, codec);
+            return reply(conn, a);
         }
         case WHEEL_SPIN: {
             GameRules::Spin s = rules_.drawSpin(room, rng);
@@ -108,7 +108,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
                 return left;
             });
             if (!left) return true;
-            reply(conn, s.answer, codec);
+            reply(conn, s.answer);
             if (left->unclaimedRich) {
                 auto [type, number] = rules_.drawRichCard(rng);
                 store_.addCard(player, type, number);
@@ -118,7 +118,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             }
             if (auto ev = rules_.drawSceneEvent(rng)) {
                 store_.setScene(player, ev->background, ev->dayNight);
-                reply(conn, *ev, codec);
+                reply(conn, *ev);
             }
             return true;
         }
@@ -135,7 +135,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             WUPResultAnswer a;
             a.cardIdx = static_cast<std::uint8_t>(out.card);
             a.result = out.right ? 1 : 0;
-            return reply(conn, a, codec);
+            return reply(conn, a);
         }
         case TAKE: {
             TakeAnswer a;
@@ -143,7 +143,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             a.gift = store_.take(player, [&](Database& db, const PlayerStore::Taken& t) {
                 if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
             });
-            return reply(conn, a, codec);
+            return reply(conn, a);
         }
         case RICH: {
             auto [type, number] = rules_.drawRichCard(rng);
@@ -152,7 +152,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             RichAnswer a;
             a.cardType = static_cast<std::uint8_t>(type);
             a.cardNum = static_cast<std::uint8_t>(number);
-            return reply(conn, a, codec);
+            return reply(conn, a);
         }
         case SERVER_MESSAGE:
             // Players do not broadcast free text; big wins are announced by the server itself.

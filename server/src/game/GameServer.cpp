@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/BZip2Scratch.h"
 #include "core/Global.h"
 #include "core/Log.h"
 #include "game/GameConnection.h"
@@ -194,7 +195,6 @@ void GameServer::acceptLoop(int listenFd) {
 }
 
 void GameServer::workLoop() {
-    GameCodec codec;
     while (running_) {
         // Each worker waits on the one epoll set: a connection with bytes wakes one of them
         // (one-shot: no other worker gets it until it is watched again).
@@ -211,7 +211,7 @@ void GameServer::workLoop() {
         if (!conn) continue;
         bool open = false;
         try {
-            open = serve(*conn, codec);
+            open = serve(*conn);
         } catch (const std::exception& e) {
             BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
         }
@@ -257,7 +257,7 @@ void GameServer::pingLoop() {
     }
 }
 
-bool GameServer::serve(GameConnection& conn, GameCodec& codec) {
+bool GameServer::serve(GameConnection& conn) {
     if (!conn.rng) conn.rng.emplace(conn.rngSeed);
     std::uint8_t buffer[8192];
     // A bounded read per turn, so one busy connection cannot hold a worker from the rest.
@@ -268,17 +268,15 @@ bool GameServer::serve(GameConnection& conn, GameCodec& codec) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (n <= 0) return false;
         conn.lastHeardMs = nowMs();
-        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)), &codec)) return false;
+        if (!receive(conn, GameMessages::Bytes(buffer, static_cast<std::size_t>(n)))) return false;
         if (static_cast<std::size_t>(n) < sizeof buffer) return true;
     }
     return true;
 }
 
-bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes, GameCodec* codec) {
+bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
     if (!conn.rng) conn.rng.emplace(conn.rngSeed);
     conn.cutter.append(bytes);
-    std::vector<std::uint8_t> own;
-    std::vector<std::uint8_t>& message = codec ? codec->message : own;
     for (;;) {
         GameMessages::Bytes payload;
         auto status = conn.cutter.pop(payload);
@@ -287,13 +285,17 @@ bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes, GameCo
             BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
             return false;
         }
+        // The decompressor's tables and the message buffer are kept per worker thread, so a
+        // request allocates nothing.
+        thread_local BZip2Scratch scratch;
+        thread_local std::vector<std::uint8_t> message;
         try {
-            GameMessages::decompressInto(payload, message, 64 * 1024, codec ? &codec->scratch : nullptr);
+            GameMessages::decompressInto(payload, message, 64 * 1024, &scratch);
         } catch (const std::exception&) {
             BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
             return false;
         }
-        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng, codec)) return false;
+        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
     }
 }
 

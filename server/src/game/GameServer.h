@@ -23,7 +23,6 @@ namespace server {
 
 class CycleHistory;
 class GameConnection;
-struct GameCodec;
 class PlayerStore;
 
 class GameServer {
@@ -53,8 +52,7 @@ public:
     // Cuts, decodes and handles `bytes` as if they had arrived on `conn`; false once the
     // connection should close. The workers feed it what they read; fuzzing feeds it
     // directly (a connection that no listener accepted works the same way).
-    // `codec`: libbz2's tables and the buffers of the calling thread, kept between requests.
-    bool receive(GameConnection& conn, GameMessages::Bytes bytes, GameCodec* codec = nullptr);
+    bool receive(GameConnection& conn, GameMessages::Bytes bytes);
     // Settles a connection that is over, as a lost link is settled.
     void settleClosed(GameConnection& conn);
 
@@ -71,12 +69,12 @@ private:
     void workLoop();
     // Reads what the connection has and handles every whole request in it; false when the
     // connection is over.
-    bool serve(GameConnection& conn, GameCodec& codec);
+    bool serve(GameConnection& conn);
     // Settles and forgets a connection that is over (on the worker that saw it end).
     void finish(const std::shared_ptr<GameConnection>& conn);
     void pingLoop();
     // Handles one decompressed request; false closes the connection.
-    bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng, GameCodec* codec);
+    bool handle(GameConnection& conn, GameMessages::Bytes message, Rng& rng);
     bool requireKey(GameConnection& conn, const std::string& key);
     void onClosed(GameConnection& conn, Rng& rng);
 
