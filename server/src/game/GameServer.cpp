@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -195,6 +197,11 @@ void GameServer::acceptLoop(int listenFd) {
 }
 
 void GameServer::workLoop() {
+    // A worker's turn is short: when it wakes, it waits for the running thread's slice
+    // instead of taking the core at once, so the database's writer is not pushed off its core
+    // by the answers of its own last batch.
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
     while (running_) {
         // Each worker waits on the one epoll set: a connection with bytes wakes one of them
         // (one-shot: no other worker gets it until it is watched again).

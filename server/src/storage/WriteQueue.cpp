@@ -78,12 +78,18 @@ void WriteQueue::submit(Job& job) {
         if (busy_.size() > 1) wake_.notify_all();
         else wake_.notify_one();
     }
+    Job* next[2];
     {
-        // The batch's runner marks the job done and signals under the job's own lock, so the
-        // job (on this caller's stack) outlives the runner's last use of it.
+        // The one answering marks the job done and signals under the job's own lock, so the
+        // job (on this caller's stack) outlives its last use of it.
         std::unique_lock<std::mutex> own(job.lock);
         job.finished.wait(own, [&] { return job.done; });
+        next[0] = job.next[0];
+        next[1] = job.next[1];
     }
+    // Pass the answer on; those two are still waiting, so they are alive.
+    for (Job* other : next)
+        if (other) answer(*other);
     if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -105,8 +111,16 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     lock.unlock();
     std::uint64_t retried = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     runBatch(writer, batch, retried);
+    const auto busy = std::chrono::steady_clock::now() - t0;
+    // Who wakes whom: job i passes the answer to jobs 2i+2 and 2i+3.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i]->next[0] = 2 * i + 2 < batch.size() ? batch[2 * i + 2] : nullptr;
+        batch[i]->next[1] = 2 * i + 3 < batch.size() ? batch[2 * i + 3] : nullptr;
+    }
     lock.lock();
+    stats_.busyMicros += static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(busy).count());
     ++stats_.batches;
     stats_.operations += batch.size();
     stats_.retried += retried;
@@ -117,11 +131,14 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     lock.unlock();
     // Queued while a caller ran the batch: the writer threads take the rest.
     if (inlined && more) wake_.notify_all();
-    for (Job* job : batch) {
-        std::lock_guard<std::mutex> own(job->lock);
-        job->done = true;
-        job->finished.notify_one();
-    }
+    // The first two callers; the rest hear from them (see answer()).
+    for (std::size_t i = 0; i < 2 && i < batch.size(); ++i) answer(*batch[i]);
+}
+
+void WriteQueue::answer(Job& job) {
+    std::lock_guard<std::mutex> own(job.lock);
+    job.done = true;
+    job.finished.notify_one();
 }
 
 bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry) {

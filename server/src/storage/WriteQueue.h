@@ -70,6 +70,7 @@ public:
         std::uint64_t operations = 0;
         std::uint64_t failed = 0;   // operations that reported an error to their caller
         std::uint64_t retried = 0;  // batches run again after a conflict with another connection
+        std::uint64_t busyMicros = 0;  // time spent running batches, all writers together
     };
     Stats stats();
     // Operations waiting for a batch to start (not those of the batch running now).
@@ -86,7 +87,12 @@ private:
         std::mutex lock;
         bool done = false;
         std::condition_variable finished;
+        // The batch's answers spread as a tree: the runner wakes the first two callers, each
+        // woken caller the two after it, so the writer is free for its next batch at once.
+        Job* next[2] = {nullptr, nullptr};
     };
+    // Marks `job` answered and wakes its caller (its links to pass it on are set already).
+    static void answer(Job& job);
 
     template <class F>
     static void* erase(F& op) {
