@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "core/UserMenuData.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/SdlRenderBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiSystem.h"
 #include "lobby/PopupManager.h"
@@ -136,6 +137,8 @@ int DevPlay::run(ClientApp& app) {
                 std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
             else
                 std::printf("brinewick: in the lobby as %s\n", session->userId().c_str());
+            if (auto* sdl = dynamic_cast<engine::SdlRenderBackend*>(&app.ui().backend()))
+                std::printf("brinewick: drawing with the %s renderer\n", sdl->rendererName().c_str());
             std::fflush(stdout);
             announced = true;
             const bool offerWins = o.shotWhen == "choice" || o.shotWhen == "gamble";
