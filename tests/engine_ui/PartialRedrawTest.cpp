@@ -2,8 +2,11 @@
 // frame kept from before, and comes out pixel for pixel as a full redraw of the same scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,165 @@ TEST_P(PartialRedraw, EachChangedFrameEqualsAFullRedraw) {
         EXPECT_LT(drawn, backend->drawCount()) << "redrawn in full";
         EXPECT_EQ(differences(partial, shot()), "");
     }
+}
+
+// A target that keeps every frame it presents and logs what each frame redrew.
+class KeepingBackend final : public RenderBackend {
+public:
+    KeepingBackend() { setWindowSize(kDesignWidth, kDesignHeight); }  // one window pixel per design pixel
+    bool full = false;               // the last frame was drawn in full
+    std::vector<PixelRect> regions;  // the rectangles of the last partial frame
+    int frames = 0;
+
+    void beginFrame(Color) override { start(true); }
+    bool beginPartialFrame() override {
+        start(false);
+        return frames > 0;
+    }
+    void beginRegion(Color, const PixelRect& r) override { regions.push_back(r); }
+    void endFrame() override {
+        pendingScreenshot_.clear();
+        ++framesPresented_, ++frames;
+    }
+    TextureHandle* texture(const std::string&) override { return nullptr; }
+    TextureHandle* textureFromSurface(const std::string& key, SDL_Surface*) override {
+        auto& slot = textures_[key];
+        slot = std::make_unique<TextureHandle>();
+        return slot.get();
+    }
+    TextureHandle* findTexture(const std::string& key) const override {
+        auto it = textures_.find(key);
+        return it == textures_.end() ? nullptr : it->second.get();
+    }
+    void releaseTexture(const std::string& key) override { textures_.erase(key); }
+    void drawQuad(const TextureHandle*, const RenderVertex (&)[4], Color) override { ++drawCount_; }
+    void setClip(const ClipRect*) override {}
+    bool captureFrame(FrameImage&) override { return false; }
+
+private:
+    void start(bool whole) {
+        full = whole;
+        regions.clear();
+        drawCount_ = 0;
+    }
+    std::map<std::string, std::unique_ptr<TextureHandle>> textures_;
+};
+
+// Which rectangles a frame redraws, on a target that keeps its frames: exactly the old and
+// new places of what changed, and nothing when nothing did.
+struct ChangedRectangles : ::testing::Test {
+    Engine eng;
+    UiSystem* ui = nullptr;
+    KeepingBackend* backend = nullptr;
+    GameObject* root = nullptr;
+
+    void SetUp() override {
+        auto made = std::make_unique<KeepingBackend>();
+        backend = made.get();
+        ui = static_cast<UiSystem*>(&eng.addSystem(std::make_unique<UiSystem>(std::move(made))));
+        eng.scenes().registerScene("T", [this](Scene& s) {
+            root = &s.createObject("UIRoot");
+            root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
+        });
+        eng.scenes().loadScene("T");
+        eng.runFrame(1.0 / 60);
+    }
+
+    // A plain square of `size` design pixels centred at (x, y) (y up from the centre).
+    GameObject& square(GameObject& parent, const char* name, float x, float y, float size) {
+        GameObject& o = parent.createChild(name);
+        o.transform().setLocalPosition(x, y, 0);
+        auto& s = o.addComponent<Sprite>();
+        s.size = {size, size};
+        s.look = kPlain;
+        return o;
+    }
+    // The window pixels such a square covers, with the recorder's one-pixel margin.
+    static PixelRect place(float x, float y, float size) {
+        const int left = static_cast<int>(RenderBackend::kDesignWidth / 2 + x - size / 2);
+        const int top = static_cast<int>(RenderBackend::kDesignHeight / 2 - y - size / 2);
+        const int side = static_cast<int>(size);
+        return {left - 1, top - 1, side + 2, side + 2};
+    }
+    // Draws a frame and returns the rectangles redrawn in it, sorted left to right.
+    std::vector<PixelRect> next() {
+        const int before = backend->frames;
+        eng.runFrame(1.0 / 60);
+        if (backend->frames == before) return {};
+        EXPECT_FALSE(backend->full) << "drawn in full";
+        auto r = backend->regions;
+        std::sort(r.begin(), r.end(), [](const PixelRect& a, const PixelRect& b) { return a.x < b.x; });
+        return r;
+    }
+};
+
+// "" when `got` are the `want` rectangles, each edge within a pixel (float rounding of the
+// corners); otherwise both lists.
+std::string sameRects(const std::vector<PixelRect>& got, const std::vector<PixelRect>& want) {
+    bool same = got.size() == want.size();
+    for (std::size_t i = 0; same && i < got.size(); ++i) {
+        const PixelRect &g = got[i], &w = want[i];
+        same = std::abs(g.x - w.x) <= 1 && std::abs(g.y - w.y) <= 1 && std::abs(g.x + g.w - w.x - w.w) <= 1 &&
+               std::abs(g.y + g.h - w.y - w.h) <= 1;
+    }
+    if (same) return "";
+    auto list = [](const std::vector<PixelRect>& rs) {
+        std::string s;
+        for (const PixelRect& r : rs)
+            s += " {" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
+                 std::to_string(r.h) + "}";
+        return s.empty() ? std::string(" none") : s;
+    };
+    return "redrew" + list(got) + ", expected" + list(want);
+}
+
+TEST_F(ChangedRectangles, OnlyTheOldAndNewPlacesOfAChangeAreRedrawn) {
+    GameObject& left = square(*root, "left", -250, 400, 80);
+    GameObject& right = square(*root, "right", 250, -400, 80);
+    square(*root, "still", 0, 0, 200);
+    GameObject& popup = square(*root, "popup", 0, 100, 300);
+    popup.setActive(false);
+    eng.runFrame(1.0 / 60);
+    ui->requestRedraw();
+    eng.runFrame(1.0 / 60);  // in full, and kept
+    ASSERT_TRUE(backend->full);
+    const int all = backend->drawCount();
+
+    EXPECT_TRUE(next().empty()) << "nothing changed, nothing is drawn";
+
+    // A small move: one rectangle holding both places, and only that square drawn again.
+    left.transform().setLocalPosition(-240, 404, 0);
+    EXPECT_EQ(sameRects(next(), std::vector<PixelRect>{place(-250, 400, 80).unite(place(-240, 404, 80))}), "");
+    EXPECT_EQ(backend->drawCount(), 1);
+
+    // Two changes far apart: two rectangles, not the box around both.
+    left.transform().setLocalPosition(-250, 400, 0);
+    right.transform().setLocalPosition(250, -396, 0);
+    const std::vector<PixelRect> apart{place(-250, 400, 80).unite(place(-240, 404, 80)),
+                                       place(250, -400, 80).unite(place(250, -396, 80))};
+    EXPECT_EQ(sameRects(next(), apart), "");
+
+    // A square appears over another, then hides: its place each time, where the one under it
+    // shows again.
+    GameObject& over = square(*root, "over", 0, 0, 60);
+    EXPECT_EQ(sameRects(next(), std::vector<PixelRect>{place(0, 0, 60)}), "");
+    EXPECT_EQ(backend->drawCount(), 2) << "the square under it and itself";
+    over.setActive(false);
+    EXPECT_EQ(sameRects(next(), std::vector<PixelRect>{place(0, 0, 60)}), "");
+    EXPECT_EQ(backend->drawCount(), 1) << "only the square under it";
+
+    // A popup opens over the middle and closes again: its rectangle, each time.
+    popup.setActive(true);
+    EXPECT_EQ(sameRects(next(), std::vector<PixelRect>{place(0, 100, 300)}), "");
+    popup.destroy();
+    EXPECT_EQ(sameRects(next(), std::vector<PixelRect>{place(0, 100, 300)}), "");
+    EXPECT_EQ(backend->drawCount(), 1) << "only the square it covered";
+
+    // A change over more than half the window is drawn in full.
+    square(*root, "sheet", 0, 0, 1000);
+    eng.runFrame(1.0 / 60);
+    EXPECT_TRUE(backend->full);
+    EXPECT_EQ(backend->drawCount(), all + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, PartialRedraw,
