@@ -133,7 +133,7 @@ TEST_F(IdleFrames, AHiddenWindowDrawsNothingAndRunsSlowly) {
 }
 
 // A looping attention animation alone draws at the lower ambient rate; the moment anything
-// else moves, or a pointer touches the screen, the loop is back at the full rate.
+// else changes the picture, the loop is back at the full rate.
 TEST_F(IdleFrames, AnAmbientLoopAloneDrawsAtTheLowerRate) {
     GameObject& button = sprite->gameObject().createChild("button");
     button.addComponent<Sprite>().size = {40, 40};
