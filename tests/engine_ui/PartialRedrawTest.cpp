@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL_image.h>
+
 #include "engine/core/Engine.h"
 #include "engine/render/SdlRenderBackend.h"
 #include "engine/scene/GameObject.h"
@@ -64,6 +66,21 @@ struct PartialRedraw : ::testing::TestWithParam<SdlRenderBackend::Mode> {
         return s;
     }
 
+    // A 61 x 61 picture of colour ramps, written once to a file.
+    static std::string gradientPicture() {
+        const std::string path = ::testing::TempDir() + "partial-redraw-gradient.png";
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 61, 61, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                auto* px = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+                px[0] = static_cast<Uint8>(x * 4), px[1] = static_cast<Uint8>(y * 4);
+                px[2] = static_cast<Uint8>((x * 7 + y * 13) % 256), px[3] = 255;
+            }
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        return path;
+    }
+
     FrameImage shot() {
         FrameImage img;
         EXPECT_TRUE(backend->captureFrame(img));
@@ -92,6 +109,11 @@ TEST_P(PartialRedraw, EachChangedFrameEqualsAFullRedraw) {
     Sprite& icon = sprite(shaker.gameObject(), "icon", 0, 12, 64, {255, 200, 0, 255}, kFramed);
     Sprite& glass = sprite(*root, "glass", -160, 260, 140, {255, 255, 255, 110});
     Sprite& edge = sprite(*root, "edge", -350, -300, 90, {200, 60, 60, 255}, kFramed);
+    // A picture drawn larger than it is, turned: its pixels are filtered, and a change over
+    // part of it must not sample it otherwise than a full frame does.
+    Sprite& picture = sprite(*root, "picture", 150, 250, 170, {255, 255, 255, 255});
+    picture.image = gradientPicture();
+    Sprite& bubble = sprite(*root, "bubble", 230, 330, 30, {255, 255, 255, 160});
     GameObject& window = root->createChild("window");
     window.transform().setLocalPosition(150, -200, 0);
     auto& panel = window.addComponent<Panel>();
@@ -118,6 +140,8 @@ TEST_P(PartialRedraw, EachChangedFrameEqualsAFullRedraw) {
         {"a caption's text", [&] { caption.text = "Daily 2"; }, true},
         {"a fish swims half out of its clipped window", [&] { fish.transform().setLocalPosition(130.5f, 7.25f, 0); }, true},
         {"a node moves into the letterbox bar", [&] { edge.transform().setLocalPosition(-372.3f, -301.6f, 0); }, true},
+        {"a bubble drifts over a corner of a scaled picture",
+         [&] { bubble.transform().setLocalPosition(221.5f, 318.25f, 0); }, true},
         {"a node is hidden", [&] { icon.gameObject().setActive(false); }, true},
         {"and shown again", [&] { icon.gameObject().setActive(true); }, true},
         {"a popup opens over everything",
@@ -130,6 +154,9 @@ TEST_P(PartialRedraw, EachChangedFrameEqualsAFullRedraw) {
     };
 
     SCOPED_TRACE("renderer " + backend->rendererName());
+    // The software renderer samples a scaled picture otherwise under a clip: it draws every
+    // frame in full, and the picture must still be right.
+    const bool inParts = backend->rendererName() != "software";
     // The first frame changes everything, so it is not kept; the one after a forced redraw is.
     eng.runFrame(1.0 / 60);
     ui->requestRedraw();
@@ -141,14 +168,16 @@ TEST_P(PartialRedraw, EachChangedFrameEqualsAFullRedraw) {
         eng.runFrame(1.0 / 60);
         const int drawn = backend->drawCount();
         // A frame drawn straight to a window cannot be read back once presented.
-        const FrameImage partial = s.small ? shot() : FrameImage{};
+        const bool part = s.small && inParts;
+        const FrameImage partial = part || !inParts ? shot() : FrameImage{};
         ui->requestRedraw();
         eng.runFrame(1.0 / 60);
-        if (!s.small) {
-            EXPECT_EQ(drawn, backend->drawCount()) << "a large change is drawn in full";
-            continue;
+        if (!part) {
+            EXPECT_EQ(drawn, backend->drawCount()) << "drawn in full";
+            if (inParts) continue;
+        } else {
+            EXPECT_LT(drawn, backend->drawCount()) << "redrawn in full";
         }
-        EXPECT_LT(drawn, backend->drawCount()) << "redrawn in full";
         EXPECT_EQ(differences(partial, shot()), "");
     }
 }

@@ -28,7 +28,7 @@ struct SdlRenderBackend::Impl {
     bool videoInit = false;
     // The frame is drawn here and copied to the window, so its pixels outlive a present
     // (an accelerated window's own buffer is undefined after one). Null when the renderer
-    // draws straight into memory that keeps them (the software renderers), or has no targets.
+    // redraws no parts (see create) or has no targets.
     SDL_Texture* frame = nullptr;
     bool keepsFrames = false;  // the renderer can redraw parts of the last frame
     bool keepNext = true;      // keepFrames(): full frames go to `frame`
@@ -77,8 +77,10 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create(const Options& o, std
     SDL_SetRenderDrawBlendMode(im.renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(im.renderer, &info);
+    // The software renderer samples a scaled picture differently when a clip cuts it, so a
+    // part redrawn under a region's clip would not match the full frame: it draws in full.
     const bool software = info.flags & SDL_RENDERER_SOFTWARE;
-    im.keepsFrames = software || (info.flags & SDL_RENDERER_TARGETTEXTURE);
+    im.keepsFrames = !software && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     b->refreshWindowSize();
     return b;
 }
@@ -103,9 +105,7 @@ void SdlRenderBackend::refreshWindowSize() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(im.renderer, &w, &h);
     setWindowSize(w, h);
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(im.renderer, &info);
-    if (!im.keepsFrames || (info.flags & SDL_RENDERER_SOFTWARE)) return;
+    if (!im.keepsFrames) return;
     im.frame = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (im.frame) {
         // Copied 1:1 and opaque: the window gets exactly the frame's pixels.
@@ -181,8 +181,7 @@ void SdlRenderBackend::endFrame() {
     auto& im = *impl_;
     im.region.reset();
     ++framesPresented_;
-    if (!im.frame) {  // no copy: kept when the renderer draws into memory that stays
-        im.frameKept = im.keepsFrames;
+    if (!im.frame) {  // straight to the window: not kept
         SDL_RenderPresent(im.renderer);
         return;
     }
