@@ -22,10 +22,6 @@
 
 namespace {
 
-void setText(engine::Label* label, const std::string& text) {
-    if (label) label->text = text;
-}
-
 void setActive(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -68,10 +64,10 @@ void UploadPicPopup::onEnable() {
     setActive(selectObj, false);
     setActive(loadingObj, false);
     setActive(pathObj, false);
-    setText(galleryBtnLabel, Global::localize("CHOICE_PIC_GALLERY"));
-    setText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
-    setText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
-    setText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
+    engine::setLabelText(galleryBtnLabel, Global::localize("CHOICE_PIC_GALLERY"));
+    engine::setLabelText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
+    engine::setLabelText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
+    engine::setLabelText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
 }
 
 void UploadPicPopup::onDisable() {
