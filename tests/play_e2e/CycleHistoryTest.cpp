@@ -46,8 +46,6 @@ TEST(CycleHistory, TheListEqualsTheDatabaseAndAReplayChangesNothing) {
     constexpr int kCycles = 8;
     play_e2e::Options o;
     o.spin = kCycles * WheelPnnel::spinCost(COIN_DROP_TYPE::DROP_100);  // the wheel plays these and stops
-    o.maxSpeed = 60;
-    o.holdForPings = true;
     PlayClient c(o);
     ASSERT_TRUE(c.enter());
     WheelPnnel* wheel = WheelPnnel::instance;

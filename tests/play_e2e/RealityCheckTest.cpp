@@ -33,8 +33,6 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     play_e2e::Options o;
     o.spin = 400'000;
     o.gift = 1'000;
-    o.maxSpeed = 150;
-    o.holdForPings = true;
     o.dt = 1.0 / 20.0;
     PlayClient c(o);
     engine::Platform::of(c.eng())->settings().setInt(RealityCheck::kSettingKey, 15);
