@@ -70,6 +70,7 @@ TEST(CycleHistory, TheListEqualsTheDatabaseAndAReplayChangesNothing) {
         1500);
     ASSERT_TRUE(done) << "the spins did not run out";
     c.runSeconds(2);
+    c.runUntil([&] { return storedCycles(c).size() >= static_cast<std::size_t>(kCycles); }, 5);  // the last write
     const auto stored = storedCycles(c);
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(kCycles));
 

@@ -58,6 +58,7 @@ class PlayClient {
 public:
     static constexpr double kMaxSpeed = kDefaultSpeed;
     static constexpr double kPingHoldSeconds = 0.5;
+    static constexpr double kPatienceSpeed = 20.0;
 
     explicit PlayClient(Options options = {});
     ~PlayClient();
@@ -67,9 +68,14 @@ public:
     bool enter();
 
     void frame();
-    // Frames until `pred` holds; false after `maxSeconds` of simulated time.
+    // Frames until `pred` holds; false after `maxSeconds` of simulated time. The server's
+    // answers take wall time, so a wait gives up no sooner than it would at kPatienceSpeed:
+    // past `maxSeconds` the clock stands still and only answers already on their way land.
     bool runUntil(const std::function<bool()>& pred, double maxSeconds);
     void runSeconds(double seconds);
+    // Frames until the medals, spin credit and G-Coin shown equal the server's stored ones
+    // (answers still on their way land first); false when they still differ.
+    bool countersReachStore(double maxSeconds = 5);
     double now() const;
 
     // A tap at the object's centre through the headless input.

@@ -68,6 +68,7 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     // G-Coin included (a coin flight may still be landing at the dialog), are the server's.
     const std::int64_t spins = UserMenuData::spinCount;
     c.runSeconds(20);
+    c.countersReachStore();
     EXPECT_FALSE(SocketGameClient::sendWaitTime);
     EXPECT_FALSE(wheel->nowSpinWheel);
     EXPECT_GE(UserMenuData::spinCount, spins);
