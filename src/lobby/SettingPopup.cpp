@@ -26,6 +26,7 @@ std::string SettingPopup::musicPageUrl;
 
 namespace {
 
+
 engine::SettingsStore* settings() {
     engine::Engine* eng = engine::Engine::current();
     engine::Platform* p = eng ? engine::Platform::of(*eng) : nullptr;
@@ -95,6 +96,8 @@ void SettingPopup::localizeLang() {
     };
     for (const auto& [field, key] : captions) engine::setLabelText(this->*field, Global::localize(key));
     engine::setLabelText(realityLabel, Global::localize(RealityCheck::kSettingKey));
+    if (engine::GameObject* close = gameObject().findDeep("closeBtn"))  // the template's "OK"
+        if (engine::GameObject* label = close->findChild("label")) engine::setLabelText(label->getComponent<engine::Label>(), Global::localize("OK"));
     if (realityList) {
         const bool wasFilling = filling_;
         filling_ = true;

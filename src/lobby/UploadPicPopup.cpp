@@ -22,6 +22,7 @@
 
 namespace {
 
+
 void setActive(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -68,6 +69,8 @@ void UploadPicPopup::onEnable() {
     engine::setLabelText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
     engine::setLabelText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
     engine::setLabelText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
+    if (engine::GameObject* open = pathObj ? pathObj->findChild("openBtn") : nullptr)  // the template's "OK"
+        if (engine::GameObject* label = open->findChild("label")) engine::setLabelText(label->getComponent<engine::Label>(), Global::localize("OK"));
 }
 
 void UploadPicPopup::onDisable() {
