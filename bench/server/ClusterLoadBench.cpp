@@ -18,6 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,6 +29,9 @@
 #include "Server.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
+#include "game/CycleHistory.h"
+#include "game/GameRules.h"
+#include "game/MachineTables.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
@@ -102,11 +108,24 @@ void report(const char* what, int connections, std::vector<std::vector<double>>&
     std::fflush(stdout);
 }
 
+server::ServerConfig benchConfig(const std::string& database, int gamePort, const std::filesystem::path& dir);
+
 // One server process on the database, serving until it is killed.
 pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     server::tuneAllocator();
+    server::Server srv(benchConfig(database, gamePort, dir));
+    std::string error;
+    if (!srv.start(error)) {
+        std::fprintf(stderr, "server did not start: %s\n", error.c_str());
+        ::_exit(1);
+    }
+    for (;;) ::pause();
+}
+
+// The server's configuration for the bench: one game listener on `gamePort`.
+server::ServerConfig benchConfig(const std::string& database, int gamePort, const std::filesystem::path& dir) {
     server::ServerConfig cfg;
     cfg.httpPort = 0;
     cfg.gameHosts = {{"127.0.0.1", gamePort}};
@@ -117,58 +136,38 @@ pid_t startServer(const std::string& database, int gamePort, const std::filesyst
     cfg.catalogueDir = dir.string() + "/none";
     cfg.seed = static_cast<std::uint64_t>(gamePort);
     cfg.bigWinNotice = 1LL << 60;
-    server::Server srv(cfg);
-    std::string error;
-    if (!srv.start(error)) {
-        std::fprintf(stderr, "server did not start: %s\n", error.c_str());
-        ::_exit(1);
-    }
-    for (;;) ::pause();
+    // Every bench client connects from the loopback address.
+    cfg.maxGameConnectionsPerAddress = cfg.maxGameConnections;
+    return cfg;
 }
 
-// The statements one spin and one take run, straight on a connection of one's own, each
-// in its own transaction: what the database itself can do for this load.
-void rawCycle(server::Database& db, std::int64_t id, std::int64_t win) {
-    {
-        server::Database::Transaction tx(db);
-        server::Statement& p = db.prepare(
-            "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
-            "player_id=? FOR UPDATE");
-        p.bind(1, id);
-        const std::int64_t before = p.step() ? p.columnInt(3) : 0;
-        p.reset();
-        server::Statement& up = db.prepare(
-            "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
-        up.bind(1, 100).bind(2, before).bind(3, id);
-        up.step();
-        up.reset();
-        db.prepare(
-              "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
-              "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
-            .bind(1, id)
-            .bind(2, win)
-            .bind(3, 0)
-            .bind(4, "raw")
-            .exec();
-        tx.commit();
+// What one spin and one take of the game server (GameRequests.cpp) ask of the store, with
+// the spin drawn by the same rules, straight from a thread of one's own: the same
+// statements in the same transactions on the same connections' settings, without the
+// game link. What the database itself can do for this load.
+struct RawCycle {
+    server::PlayerStore& store;
+    server::CycleHistory& history;
+    const server::GameRules& rules;
+
+    void operator()(std::int64_t id, server::Rng& rng) const {
+        const int room = 0;
+        const std::int64_t stake = server::GameRules::stakeOf(room);
+        server::GameRules::Spin s = rules.drawSpin(room, rng);
+        const auto before = store.get(id);
+        auto left = store.spin(id, stake, s.win, s.rich);
+        if (!left) throw std::runtime_error("out of spin credits");
+        s.answer.spinCount = left->spin;
+        s.answer.userGift = left->gift;
+        const server::CycleHistory::Balances was{before->spin, before->medal, before->gift};
+        const server::CycleHistory::Balances now{left->spin, before->medal, left->gift};
+        history.spin(id, room, stake, s.answer, was, now, static_cast<std::int64_t>(std::time(nullptr)));
+        const std::int64_t owed = store.pending(id).win;
+        store.take(id);
+        if (owed > 0)
+            if (auto p = store.get(id)) history.take(id, owed, {p->spin, p->medal, p->gift});
     }
-    server::Statement& t = db.prepare(
-        "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
-    t.bind(1, id);
-    const std::int64_t pendingWin = t.step() ? t.columnInt(1) : 0;
-    t.reset();
-    if (pendingWin <= 0) return;
-    server::Database::Transaction tx(db);
-    server::Statement& p = db.prepare(
-        "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
-        "player_id=? FOR UPDATE");
-    p.bind(1, id);
-    const std::int64_t w = p.step() ? p.columnInt(3) : 0;
-    p.reset();
-    db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift").bind(1, w).bind(2, id).exec();
-    db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
-    tx.commit();
-}
+};
 
 }  // namespace
 
@@ -208,6 +207,24 @@ int main(int argc, char** argv) {
             store.setBalances(*id, 100LL * spinsEach + 100, 0, 0);
             ids.push_back(*id);
         }
+        // Raw: the store of a server process, a connection for each caller.
+        std::optional<server::DatabasePool> rawPool;
+        std::optional<server::PlayerStore> rawStore;
+        std::optional<server::CycleHistory> rawHistory;
+        server::MachineTables tables;
+        std::optional<server::GameRules> rules;
+        if (raw) {
+            const server::ServerConfig cfg = benchConfig(database, 0, dir);
+            std::string error;
+            if (!tables.load(server::defaultTablesDir(cfg), server::defaultBeltFile(cfg), error)) {
+                std::fprintf(stderr, "tables: %s\n", error.c_str());
+                return 1;
+            }
+            rules.emplace(tables, cfg.rtp);
+            rawPool.emplace(database, static_cast<std::size_t>(connections));
+            rawStore.emplace(*rawPool);
+            rawHistory.emplace(*rawStore);
+        }
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
         std::atomic<int> failed{0};
         std::vector<std::thread> threads;
@@ -216,11 +233,12 @@ int main(int argc, char** argv) {
             threads.emplace_back([&, i] {
                 const auto me = static_cast<std::size_t>(i);
                 if (raw) {
-                    auto db = server::Database::open(database);
+                    const RawCycle cycle{*rawStore, *rawHistory, *rules};
+                    server::Rng rng(static_cast<std::uint64_t>(i) + 1);
                     for (int n = 0; n < spinsEach; ++n) {
                         const auto s = Clock::now();
                         try {
-                            rawCycle(*db, ids[me], n % 3);
+                            cycle(ids[me], rng);
                         } catch (const std::exception&) {
                             ++failed;
                             continue;

@@ -23,6 +23,7 @@ using server::Database;
 using server::DatabasePool;
 using server::DbError;
 using server::PlayerStore;
+using server::Statement;
 using server::WriteQueue;
 
 using testing_server::Backend;
@@ -85,6 +86,14 @@ class StoreWrites : public testing_server::StoreBackendTest {};
 INSTANTIATE_TEST_SUITE_P(Backends, StoreWrites, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          testing_server::backendName);
 
+// SQLite's group commit: the operations queued while a batch runs share the next one.
+class GroupCommit : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, GroupCommit, testing::Values(Backend::SQLite), testing_server::backendName);
+
+// PostgreSQL: each operation in a transaction of its own, its writes pipelined.
+class OwnTransactions : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, OwnTransactions, testing::Values(Backend::PostgreSQL), testing_server::backendName);
+
 TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     // Spins and takes through the writer's batches, G-Coin conversions through a pooled
     // connection's own transaction: every change of both paths must be counted once.
@@ -123,7 +132,7 @@ TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     EXPECT_EQ(f.store.writes().stats().failed, 0u);
 }
 
-TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
+TEST_P(GroupCommit, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("solo", 0, 0);
     const std::int64_t other = f.player("other", 0, 0);
@@ -178,7 +187,7 @@ TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     EXPECT_EQ(after.failed - before.failed, failures.size());
 }
 
-TEST_P(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
+TEST_P(GroupCommit, ABatchWhoseTransactionEndedFailsEveryCaller) {
     // SQLite rolls a whole transaction back on some errors (disk full, I/O); the changes of
     // operations that already ran are gone then, and none of them may be reported as done.
     StoreFixture f(GetParam());
@@ -217,7 +226,7 @@ TEST_P(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
     EXPECT_EQ(f.store.get(id)->gift, 7);
 }
 
-TEST_P(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
+TEST_P(GroupCommit, StopAnswersEverythingQueuedThenRefuses) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("s", 0, 0);
     WriteQueue& q = f.store.writes();
@@ -268,6 +277,120 @@ TEST_P(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
     EXPECT_EQ(p->spin, 9 + 3);
     EXPECT_EQ(p->medal, 400);
     EXPECT_TRUE(h2.srv().store().unsettledPlayers().empty());
+}
+
+TEST_P(OwnTransactions, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectionGoesOn) {
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("solo", 0, 0);
+    const std::int64_t other = f.player("other", 0, 0);
+    WriteQueue& q = f.store.writes();
+    struct Case {
+        const char* what;
+        std::function<void(Database&)> op;
+        bool constraint;
+    };
+    const std::vector<Case> cases = {
+        {"a rule refuses after writing",
+         [&](Database& db) {
+             addGift(db, id, 1000);
+             throw std::runtime_error("rule refused");
+         },
+         false},
+        {"an unanswered write breaks a rule; the commit reports it",
+         [&](Database& db) {
+             addGift(db, id, 1000);
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+         },
+         true},
+        {"a read after the failed write reports it",
+         [&](Database& db) {
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+             addGift(db, id, 1000);
+             Statement& s = db.prepare("SELECT gift FROM players WHERE id=?");
+             s.bind(1, id);
+             s.step();
+         },
+         true},
+        {"changes() of the failed write reports it",
+         [&](Database& db) {
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+             EXPECT_EQ(db.changes(), 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            q.run(c.op);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.constraint(), c.constraint) << e.what();
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(c.constraint) << e.what();
+        }
+        EXPECT_EQ(f.store.get(id)->gift, 0);
+        EXPECT_EQ(f.store.get(other)->account, "other");
+    }
+    // Writes sent ahead are counted before the next read, and the same connection goes on.
+    const int changed = q.run([&](Database& db) {
+        addGift(db, id, 2);
+        db.prepare("UPDATE players SET gift = gift + 1 WHERE id IN (?, ?)").bind(1, id).bind(2, other).exec();
+        const int n = db.changes();
+        addGift(db, id, 4);
+        return n;
+    });
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(f.store.get(id)->gift, 7);
+    EXPECT_EQ(f.store.get(other)->gift, 1);
+    EXPECT_EQ(q.stats().failed, cases.size());
+}
+
+TEST_P(OwnTransactions, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("cut", 0, 0);
+    WriteQueue& q = f.store.writes();
+    auto killer = f.pool.openOwn();
+    EXPECT_THROW(q.run([&](Database& db) {
+        Statement& s = db.prepare("SELECT pg_backend_pid()");
+        ASSERT_TRUE(s.step());
+        const std::int64_t pid = s.columnInt(0);
+        s.reset();
+        killer->prepare("SELECT pg_terminate_backend(?)").bind(1, pid).exec();
+        addGift(db, id, 50);
+    }),
+                 DbError);
+    EXPECT_EQ(f.store.get(id)->gift, 0);
+    // The pool's connections come back on their own: every later write is made.
+    for (int i = 0; i < 10; ++i) q.run([&](Database& db) { addGift(db, id, 1); });
+    EXPECT_EQ(f.store.get(id)->gift, 10);
+}
+
+TEST_P(OwnTransactions, StopWaitsForRunningOperationsThenRefuses) {
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("halt", 0, 0);
+    WriteQueue& q = f.store.writes();
+    WriterGate gate;
+    ASSERT_TRUE(gate.close(q));
+    std::atomic<bool> gateOpen{false}, openWhenStopped{false};
+    std::thread stopper([&] {
+        q.stop();
+        openWhenStopped = gateOpen.load();
+    });
+    // Refused as soon as the stop began; the operation inside is let go only then.
+    for (;;) {
+        try {
+            q.run([&](Database& db) { addGift(db, id, 1); });
+        } catch (const DbError&) {
+            break;
+        }
+    }
+    const std::int64_t before = f.store.get(id)->gift;
+    gateOpen = true;
+    gate.release();
+    stopper.join();
+    EXPECT_TRUE(openWhenStopped.load());
+    EXPECT_THROW(q.run([&](Database& db) { addGift(db, id, 100); }), DbError);
+    EXPECT_EQ(f.store.get(id)->gift, before);
 }
 
 }  // namespace
