@@ -1,27 +1,77 @@
 #pragma once
 // One reference server per fuzz process: loopback ports picked by the system, a throwaway
-// data folder (removed at exit), the source tree's key and tables, a fixed clock.
+// data folder (removed at exit), the source tree's key and tables, a fixed clock, and three
+// signed-in players (password "pass-fuzzerN"; the first two friends; each with gifts to spend).
+//
+// Every input starts from the database as it stood after that set-up: restore() copies back,
+// from a snapshot in an attached in-memory database, only the tables the last input changed
+// (seen by an update hook on the writer connection; anything another connection committed
+// brings back every table). An input that changed nothing costs one pragma.
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "Server.h"
+#include "crypto/PasswordHash.h"
 #include "core/Log.h"
+#include "storage/DatabasePool.h"
+#include "storage/PlayerStore.h"
+#include "storage/SqliteDatabase.h"
+#include "storage/WriteQueue.h"
+#include "web/WebApi.h"
 
 namespace fuzzing {
 
+struct FuzzPlayer {
+    std::int64_t id = 0;
+    std::string key;
+};
+
 class FuzzServer {
 public:
-    static server::Server& get() {
-        static FuzzServer instance;
-        return *instance.server_;
+    static FuzzServer& instance() {
+        static FuzzServer fuzz;
+        return fuzz;
+    }
+    static server::Server& get() { return *instance().server_; }
+
+    const std::vector<FuzzPlayer>& players() const { return players_; }
+
+    // Puts back every table the previous input changed.
+    void restore() {
+        server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
+        sqlite3* db = handle(*writer);
+        if (dataVersion(db) != version_) dirty_.insert(tables_.begin(), tables_.end());
+        if (dirty_.empty()) return;
+        std::set<std::string> dirty;
+        dirty.swap(dirty_);  // the copying below is seen by the hook too
+        dirty.insert("sqlite_sequence");
+        run(db, "PRAGMA foreign_keys=OFF");  // no cascades while rows are swapped back
+        run(db, "BEGIN IMMEDIATE");
+        for (const std::string& table : dirty) {
+            auto it = copyBack_.find(table);
+            if (it == copyBack_.end()) continue;
+            run(db, it->second.first);
+            run(db, it->second.second);
+        }
+        run(db, "COMMIT");
+        run(db, "PRAGMA foreign_keys=ON");
+        dirty_.clear();
+        version_ = dataVersion(db);
     }
 
 private:
     FuzzServer() {
+        Log::setLevel(Log::Level::Off);
         // Memory-backed when there is one: every request commits a transaction.
         std::error_code ec;
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
@@ -44,6 +94,8 @@ private:
             std::fprintf(stderr, "fuzz server did not start: %s\n", error.c_str());
             std::abort();
         }
+        setUp();
+        snapshot();
     }
     ~FuzzServer() {
         server_->stop();
@@ -52,8 +104,73 @@ private:
         std::filesystem::remove_all(dir_, ec);
     }
 
+    void setUp() {
+        server::PlayerStore& store = server_->store();
+        for (int i = 1; i <= 3; ++i) {
+            FuzzPlayer p;
+            const std::string account = "fuzzer" + std::to_string(i);
+            auto id = store.createAccount(account, server_->hasher().hash("pass-" + account), "f@example.invalid", 1790000000);
+            if (!id) std::abort();
+            p.id = *id;
+            p.key = "fuzzkey-" + std::to_string(i) + "-0123456789";
+            store.setLoginKey(p.id, p.key, "127.0.0.1");
+            store.writes().run([&](server::Database& db) { server::PlayerStore::credit(db, p.id, 0, 50000); });
+            players_.push_back(p);
+        }
+        const FuzzPlayer &a = players_[0], &b = players_[1];
+        server::WebApi& api = server_->api();
+        api.call("RequestFriend.php", {{"uniqid", a.id}, {"loginkey", a.key}, {"fruid", b.id}});
+        api.call("AddFriend.php", {{"uniqid", b.id}, {"loginkey", b.key}, {"fruid", a.id}});
+    }
+
+    static sqlite3* handle(server::Database& db) { return static_cast<server::SqliteDatabase&>(db).handle(); }
+
+    static void run(sqlite3* db, const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::fprintf(stderr, "fuzz reset failed: %s: %s\n", sql.c_str(), message ? message : "?");
+            std::abort();
+        }
+    }
+
+    static std::int64_t dataVersion(sqlite3* db) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA main.data_version", -1, &s, nullptr);
+        std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+        sqlite3_finalize(s);
+        return v;
+    }
+
+    void snapshot() {
+        server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
+        sqlite3* db = handle(*writer);
+        run(db, "ATTACH DATABASE ':memory:' AS snap");
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type='table'", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            tables_.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        for (const std::string& t : tables_) {
+            const std::string copy = "snap.\"copy_" + t + "\"";  // "sqlite_" names are reserved
+            run(db, "CREATE TABLE " + copy + " AS SELECT * FROM main.\"" + t + "\"");
+            copyBack_[t] = {"DELETE FROM main.\"" + t + "\"", "INSERT INTO main.\"" + t + "\" SELECT * FROM " + copy};
+        }
+        sqlite3_update_hook(
+            db,
+            [](void* self, int, const char* database, const char* table, sqlite3_int64) {
+                if (std::string(database) == "main") static_cast<FuzzServer*>(self)->dirty_.insert(table);
+            },
+            this);
+        version_ = dataVersion(db);
+    }
+
     std::filesystem::path dir_;
     std::unique_ptr<server::Server> server_;
+    std::vector<FuzzPlayer> players_;
+    std::vector<std::string> tables_;
+    std::map<std::string, std::pair<std::string, std::string>> copyBack_;  // delete, insert
+    std::set<std::string> dirty_;
+    std::int64_t version_ = 0;
 };
 
 }  // namespace fuzzing

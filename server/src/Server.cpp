@@ -105,6 +105,7 @@ Server::~Server() { stop(); }
 const std::vector<HostPort>& Server::gameEndpoints() const { return game_->endpoints(); }
 PlayerStore& Server::store() { return *store_; }
 const Envelope& Server::envelope() const { return *envelope_; }
+const PasswordHash& Server::hasher() const { return *hasher_; }
 const GameRules& Server::rules() const { return *rules_; }
 GameServer& Server::game() { return *game_; }
 WebApi& Server::api() { return *api_; }

@@ -51,6 +51,7 @@ public:
 
     PlayerStore& store();
     const Envelope& envelope() const;
+    const PasswordHash& hasher() const;
     const GameRules& rules() const;
     GameServer& game();
     WebApi& api();

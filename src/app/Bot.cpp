@@ -6,14 +6,16 @@
 #include <cstdlib>
 #include <set>
 #include <memory>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
 #include "app/ClientApp.h"
 #include "app/bot/EconomyTour.h"
+#include "app/bot/PartnerLink.h"
 #include "app/bot/PlayDriver.h"
+#include "app/bot/RandomText.h"
 #include "app/bot/RewardsTour.h"
+#include "app/bot/SocialScript.h"
 #include "app/bot/StepRunner.h"
 #include "app/bot/StoreTour.h"
 #include "app/bot/UiDriver.h"
@@ -46,15 +48,6 @@ constexpr double kQuerySeconds = 20;
 constexpr double kCycleSeconds = 45;   // per wheel cycle asked for, at least kMinPlaySeconds
 constexpr double kMinPlaySeconds = 240;  // a small machine running other work too
 
-// A throwaway account: letters and digits from the system's random source, never shown.
-std::string randomText(std::size_t n) {
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device rd;
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += kChars[rd() % (sizeof kChars - 1)];
-    return s;
-}
-
 std::optional<std::int64_t> number(const nlohmann::json& j, const char* key) { return AnswerValues::int64Of(j, key); }
 
 // Runs the session's steps in order; each wait names its step for the report.
@@ -81,6 +74,38 @@ public:
         boot() && signUp() && signIn() && nickname() && enterRoom() && play() && backInLobby() &&
             (tour != "economy" || economy()) && (tour != "store" || store()) && askServer() &&
             (tour != "economy" || aquarium()) && quit();
+        finishReport();
+    }
+
+    // Player A of the social tour: starts player B as a second client of this program, then
+    // leads both through the script (see SocialScript); A's totals end the report.
+    void runSocialLead() {
+        report_.tour = "social";
+        auto link = std::make_unique<PartnerLink>(PartnerLink::spawn("/proc/self/exe", partnerArgs()));
+        if (!link->ok()) steps_.fail("start the partner", "the second client did not start");
+        SocialScript script(eng_, ui_, steps_, *link);
+        script.onPlayers = [this](std::int64_t a, std::int64_t b) { report_.players = {a, b}; };
+        const auto sink = [this](const std::string& step, const std::string& client, const std::string& server,
+                                 const std::optional<std::string>& expected) { check(step, client, server, expected); };
+        boot() && signUp() && signIn() && nickname() && script.lead(sink) && askServer() && quit();
+        report_.client = BotTotals{UserMenuData::CCoin, UserMenuData::spinCount, UserMenuData::GCoin};
+        const int partnerExit = link->finish();
+        if (partnerExit != 0 && !steps_.failed()) steps_.fail("partner exit", "the second client exited with " + std::to_string(partnerExit));
+        finishReport();
+    }
+
+    // Player B of the social tour: signs up, then follows A's orders; true when all went well.
+    bool runSocialPartner() {
+        auto link = std::make_unique<PartnerLink>(PartnerLink::toLeader());
+        SocialScript script(eng_, ui_, steps_, *link);
+        boot() && signUp() && signIn() && nickname();
+        const bool served = script.serve();
+        quit();
+        return served && !steps_.failed();
+    }
+
+private:
+    void finishReport() {
         report_.frames = steps_.frameStats().count();
         report_.frameMedianMs = steps_.frameStats().median();
         report_.frameP99Ms = steps_.frameStats().percentile(99);
@@ -89,7 +114,15 @@ public:
         report_.failure = steps_.failure();
     }
 
-private:
+    // This command line for the second client, marked as the partner; its screenshots go
+    // into a sub-folder of ours.
+    std::vector<std::string> partnerArgs() const {
+        std::vector<std::string> args = app_.options().args;
+        args.push_back("--partner");
+        if (!app_.options().botShots.empty()) args.insert(args.end(), {"--shots", app_.options().botShots + "/partner"});
+        return args;
+    }
+
     static engine::RenderBackend* shotBackend(ClientApp& app) {
         auto* ui = app.engine().findSystem<engine::UiSystem>();
         if (!ui || !dynamic_cast<engine::SdlRenderBackend*>(&ui->backend())) {
@@ -155,7 +188,9 @@ private:
 
     bool nickname() {
         if (inLobby()) return true;
-        const std::string nick = "Bot" + std::to_string(app_.options().seed);
+        // The social tour's two players need names of their own, on any server.
+        const std::string nick = report_.tour == "social" || app_.options().botPartner ? "Bot" + randomText(6)
+                                                                                        : "Bot" + std::to_string(app_.options().seed);
         return typeIn("type nickname", "NickNamePopup", "box/nameInput", nick) &&
                tapIn("send nickname", "NickNamePopup", "box/okBtn") &&
                await("lobby", kFormSeconds * 2, [&] { return inLobby(); });
@@ -306,10 +341,17 @@ private:
         });
     }
 
-    void check(const std::string& step, const std::string& client, const std::string& server) {
-        report_.checks.push_back({step, client, server});
-        std::fprintf(stderr, "store tour: %-28s client %-12s server %-12s %s\n", step.c_str(), client.c_str(), server.c_str(),
-                     client == server ? "ok" : "MISMATCH");
+    void check(const std::string& step, const std::string& client, const std::string& server,
+               const std::optional<std::string>& expected = std::nullopt) {
+        report_.checks.push_back({step, client, server, expected});
+        // One line per check, whatever the figures hold (a gift's text has line breaks).
+        auto oneLine = [](std::string t) {
+            for (char& c : t)
+                if (c == '\n') c = '/';
+            return t;
+        };
+        std::fprintf(stderr, "%s tour: %-36s client %-12s server %-12s %s\n", report_.tour.c_str(), step.c_str(), oneLine(client).c_str(),
+                     oneLine(server).c_str(), report_.checks.back().match() ? "ok" : "MISMATCH");
     }
 
     // A coin pack from the shop through the store's sheet, then one giveaway entry, each
@@ -430,6 +472,14 @@ Bot::Bot(ClientApp& app) : app_(app) {
 }
 
 int Bot::run() {
+    if (app_.options().botTour == "social") {
+        // The partner reports to its leader only; the leader prints the one line.
+        if (app_.options().botPartner) return Session(app_, report_).runSocialPartner() ? 0 : 1;
+        Session(app_, report_).runSocialLead();
+        std::printf("%s\n", report_.jsonLine().c_str());
+        std::fflush(stdout);
+        return report_.exitCode();
+    }
     if (app_.options().botTour == "rewards") {
         const nlohmann::json tour = Session(app_, report_).runRewardsTour();
         std::printf("%s\n", tour.dump().c_str());

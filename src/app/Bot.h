@@ -5,7 +5,9 @@
 // web API for the stored balances, quits through the lobby's exit, and prints one JSON line
 // (see BotReport). Every action is a tap or typed text through the headless input.
 // With --tour rewards it tours the lobby's rewards instead of a room (see RewardsTour) and
-// prints {"tour":"rewards","ok":...,"rewards":[...]}.
+// prints {"tour":"rewards","ok":...,"rewards":[...]}. With --tour social it starts a second
+// client of itself (--partner) and leads both players through the social popups (see
+// SocialScript); only the leader prints, its line carrying both players' checks.
 
 #include "app/bot/BotReport.h"
 

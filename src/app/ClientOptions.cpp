@@ -1,5 +1,6 @@
 #include "app/ClientOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -76,10 +77,10 @@ const std::vector<ValueOption>& valueOptions() {
              o.botGambleCalls = p[7] - '0';
              return true;
          }},
-        {"--tour", "rewards|economy|store", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy), or buy a coin pack and enter the giveaway (store)",
+        {"--tour", "rewards|economy|store|social", "bot: tour the lobby's rewards instead of a room (rewards), or after the room buy, place, wear and sell (economy), or buy a coin pack and enter the giveaway (store), or two players through friends, mail, coins, ranking and cards (social)",
          [](ClientOptions& o, const char* v) {
              const std::string_view t = v;
-             if (t != "rewards" && t != "economy" && t != "store") return false;
+             if (t != "rewards" && t != "economy" && t != "store" && t != "social") return false;
              o.botTour = v;
              return true;
          }},
@@ -137,6 +138,7 @@ constexpr FlagOption kFlags[] = {
     {"--creature", "--play: show a preview creature once in the room", &ClientOptions::playCreature},
     {"--lobby", "sign in as --play does (--user/--password-file or a fresh player) and open the lobby", &ClientOptions::playLobby},
     {"--bot", "play headless: sign up, enter --room, play --spins, print a JSON summary", &ClientOptions::bot},
+    {"--partner", "bot: the second player of --tour social (started by the tour itself)", &ClientOptions::botPartner},
 };
 
 void printHelp() {
@@ -149,6 +151,7 @@ void printHelp() {
 } // namespace
 
 int parseClientOptions(int argc, char** argv, ClientOptions& out) {
+    out.args.assign(argv + std::min(argc, 1), argv + argc);
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         if (a == "--help" || a == "-h") {

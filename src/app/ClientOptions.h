@@ -2,6 +2,7 @@
 // Command line of the `brinewick` client.
 
 #include <string>
+#include <vector>
 
 struct ClientOptions {
     std::string demo;            // "popups": the dialogs demo instead of the game
@@ -42,7 +43,10 @@ struct ClientOptions {
     std::string botShots;            // folder for a PNG at each step (drawing offscreen only)
     std::string botTour;             // "rewards": the lobby's rewards instead of a room; "economy": after
                                      // the room, shop, aquarium and inventory; "store": after the room,
-                                     // a coin pack and a giveaway entry
+                                     // a coin pack and a giveaway entry; "social": two players through
+                                     // friends, mail, coins, the ranking and a card
+    bool botPartner = false;         // --tour social: the second player, ordered over stdin/stdout
+    std::vector<std::string> args;   // the command line after the program name, as given
 
     // Driving a real window from outside (see WindowProbe).
     std::string windowState;         // state file rewritten a few times a second

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include "app/ClientOptions.h"
 #include "app/bot/BotReport.h"
@@ -37,6 +40,10 @@ TEST(BotOptions, RoomSpinsAndPolicy) {
     EXPECT_EQ(o.botTour, "economy");
     ASSERT_EQ(parse({"--tour", "rewards"}, o), 0);
     EXPECT_EQ(o.botTour, "rewards");
+    ASSERT_EQ(parse({"--bot", "--tour", "social", "--partner"}, o), 0);
+    EXPECT_EQ(o.botTour, "social");
+    EXPECT_TRUE(o.botPartner);
+    EXPECT_EQ(o.args, (std::vector<std::string>{"--bot", "--tour", "social", "--partner"}));  // what the partner is started with
 
     const std::vector<std::vector<std::string>> refused = {
         {"--room", "200"}, {"--room", "-500"}, {"--spins", "0"}, {"--policy", "gamble:0"},
@@ -84,6 +91,13 @@ TEST(BotReport, ExitCodeNeedsEveryStepAndEqualTotals) {
     EXPECT_EQ(j["client"]["medal"], 100);
     EXPECT_TRUE(j["totalsMatch"].get<bool>());
     EXPECT_EQ(r.jsonLine().find('\n'), std::string::npos);
+
+    // A check agrees only when the screen, the server and (when planned) the plan agree.
+    r.failedStep.clear();
+    r.checks = {{"sent", "9500", "9500", std::nullopt}};
+    EXPECT_EQ(r.exitCode(), 0);
+    r.checks.push_back({"collected", "10000", "10000", "10500"});
+    EXPECT_EQ(r.exitCode(), 1);
 }
 
 // The whole road against a freshly started reference server: sign-up, lobby, one room,
@@ -164,4 +178,60 @@ TEST(BotSession, StoreTourMatchesTheServer) {
     for (const auto& c : j["checks"]) EXPECT_TRUE(c["match"].get<bool>()) << c.dump();
     EXPECT_EQ(j["checks"][1]["server"], "1");  // the pack waits in the gift box
     EXPECT_EQ(j["client"], j["server"]);
+}
+
+namespace {
+
+// One value (the columns joined by '|', the rows by ';') of a query on the kept database.
+std::string sql(const std::filesystem::path& db, const std::string& query) {
+    sqlite3* h = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(db.string().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return "no database";
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, query.c_str(), -1, &st, nullptr) == SQLITE_OK)
+        for (bool first = true; sqlite3_step(st) == SQLITE_ROW; first = false) {
+            if (!first) out += ";";
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const unsigned char* t = sqlite3_column_text(st, c);
+                out += (c ? "|" : "") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+            }
+        }
+    else
+        out = sqlite3_errmsg(h);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+}  // namespace
+
+// The social tour: two clients on one server through friends, mail, coins, the ranking and a
+// card; every check matches, and the database holds what the steps left behind.
+TEST(BotSession, SocialTourMatchesTheServer) {
+    const auto kept = std::filesystem::path(::testing::TempDir()) / ("social-tour-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(kept);
+    const auto [line, status] = botSmoke("BRINEWICK_SERVER_DATA_COPY='" + kept.string() + "'", "--tour social");
+    ASSERT_EQ(line.rfind('{', 0), 0u) << line;
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(status, 0) << line;
+    EXPECT_TRUE(j["ok"].get<bool>()) << line;
+    EXPECT_EQ(j["tour"], "social");
+    ASSERT_GE(j["checks"].size(), 20u) << line;
+    for (const auto& c : j["checks"]) EXPECT_TRUE(c["match"].get<bool>()) << c.dump();
+    EXPECT_EQ(j["client"], j["server"]);
+    ASSERT_TRUE(j["players"].is_object()) << line;
+
+    const auto db = kept / "brinewick.db";
+    const std::string a = std::to_string(j["players"]["A"].get<std::int64_t>()), b = std::to_string(j["players"]["B"].get<std::int64_t>());
+    EXPECT_EQ(sql(db, "SELECT medal FROM players WHERE id=" + a), "9500");
+    EXPECT_EQ(sql(db, "SELECT medal FROM players WHERE id=" + b), "10500");
+    // The one gift: from A, 500 C-Coin, taken once.
+    EXPECT_EQ(sql(db, "SELECT from_id, kind, amount, taken FROM gifts WHERE to_id=" + b), a + "|ccoin|500|1");
+    EXPECT_EQ(sql(db, "SELECT COUNT(*) FROM mail WHERE to_id=" + b), "0");
+    EXPECT_EQ(sql(db, "SELECT COUNT(*) FROM friends WHERE player_id IN (" + a + "," + b + ") OR friend_id IN (" + a + "," + b + ")"), "0");
+    EXPECT_GT(std::stoi(sql(db, "SELECT COUNT(*) FROM players WHERE nick IS NOT NULL")), 10);  // the ranking had more than a page
+    std::filesystem::remove_all(kept);
 }

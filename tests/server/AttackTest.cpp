@@ -3,11 +3,8 @@
 // passwords, reading balances over the game link, and numbers that overflow.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
 #include "ServerHarness.h"
+#include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
 #include "storage/PlayerStore.h"
 #include "web/WebApi.h"
@@ -180,33 +177,37 @@ TEST(PasswordGuessing, OneAddressLocksAcrossAccountsAndChangePassCountsToo) {
 }
 
 TEST(PasswordGuessing, AWrongPasswordCostsWhatAnUnknownAccountCosts) {
+    // Cost is counted in key-derivation rounds, not timed: an unknown account must pay full
+    // verifications against the dummy hash, at the same work factor as a real account.
     auto cfg = testing_server::testConfig("");
-    cfg.passwordIterations = 40000;  // a few milliseconds a check, well above the noise
+    cfg.passwordIterations = 1000;
     testing_server::TempDir dir;
     cfg.dataDir = dir.path.string();
     cfg.catalogueDir = cfg.dataDir + "/catalogue";
     Harness h(cfg);
-    joinAccount(h, "ivan");
-    // Interleaved, so a machine that speeds up or slows down meanwhile weighs on both alike.
-    std::vector<double> wrongMs, unknownMs;
-    auto timed = [&](const std::string& account, std::vector<double>& into) {
+    const std::int64_t ivan = joinAccount(h, "ivan");
+    auto roundsOf = [&](const std::string& endpoint, const json& body) {
         h.now += 1000;  // past any lock-out
-        auto t0 = std::chrono::steady_clock::now();
-        EXPECT_EQ(login(h, account, "not-it")["code"], "E2");
-        into.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const std::uint64_t before = h.srv().hasher().roundsRun();
+        EXPECT_EQ(code(h.post(endpoint, body)), "E2") << endpoint << " " << body.dump();
+        return h.srv().hasher().roundsRun() - before;
     };
-    for (int i = 0; i < 9; ++i) {
-        timed("ivan", wrongMs);
-        timed("no-such-account", unknownMs);
+    struct Case {
+        const char* endpoint;
+        json wrongPassword, unknownAccount;
+        std::uint64_t verifications;  // the stored password and a reset's temporary one, or the old one
+    };
+    const Case cases[] = {
+        {"Login.php", {{"id", "ivan"}, {"pwd", "not-it"}}, {{"id", "no-such-account"}, {"pwd", "not-it"}}, 2},
+        {"ChangePass.php", {{"uniqid", std::to_string(ivan)}, {"oldpwd", "not-it"}, {"newpwd", "other"}},
+         {{"uniqid", "987654"}, {"oldpwd", "not-it"}, {"newpwd", "other"}}, 1},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t wrong = roundsOf(c.endpoint, c.wrongPassword);
+        const std::uint64_t unknown = roundsOf(c.endpoint, c.unknownAccount);
+        EXPECT_EQ(wrong, c.verifications * 1000) << c.endpoint;
+        EXPECT_EQ(unknown, wrong) << c.endpoint;
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double wrong = median(wrongMs), unknown = median(unknownMs);
-    // Loose enough for a loaded machine; the fault it guards against was a factor of 60.
-    EXPECT_LT(wrong / unknown, 2.5) << wrong << " ms vs " << unknown << " ms";
-    EXPECT_GT(wrong / unknown, 1 / 2.5) << wrong << " ms vs " << unknown << " ms";
 }
 
 TEST(GameLinkUserData, AnsweredOnlyForASignedInPlayerAtItsAddress) {

@@ -38,19 +38,20 @@ bool fromHex(std::string_view hex, std::vector<unsigned char>& out) {
     return true;
 }
 
-bool derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations, unsigned char* out,
-            std::size_t outLen) {
-    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+}  // namespace
+
+bool PasswordHash::derive(std::string_view password, const unsigned char* salt, std::size_t saltLen, int iterations,
+                          unsigned char* out, std::size_t outLen) const {
+    roundsRun_.fetch_add(static_cast<std::uint64_t>(iterations), std::memory_order_relaxed);
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt, static_cast<int>(saltLen),
                              iterations, EVP_sha256(), static_cast<int>(outLen), out) == 1;
 }
-
-}  // namespace
 
 std::string PasswordHash::hash(std::string_view password) const {
     std::vector<unsigned char> salt(16);
     if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) throw std::runtime_error("no random bytes");
     unsigned char out[32];
-    if (!derive(password, salt, iterations_, out, sizeof out)) throw std::runtime_error("pbkdf2 failed");
+    if (!derive(password, salt.data(), salt.size(), iterations_, out, sizeof out)) throw std::runtime_error("pbkdf2 failed");
     return "pbkdf2$" + std::to_string(iterations_) + "$" + toHex(salt.data(), salt.size()) + "$" + toHex(out, sizeof out);
 }
 
@@ -71,7 +72,7 @@ bool PasswordHash::verify(std::string_view password, std::string_view stored) co
         expect.empty() || expect.size() > 64)
         return false;
     std::vector<unsigned char> got(expect.size());
-    if (!derive(password, salt, iterations, got.data(), got.size())) return false;
+    if (!derive(password, salt.data(), salt.size(), iterations, got.data(), got.size())) return false;
     return CRYPTO_memcmp(got.data(), expect.data(), got.size()) == 0;
 }
 

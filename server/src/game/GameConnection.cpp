@@ -5,12 +5,16 @@
 
 #include <cerrno>
 
-#include "core/Global.h"
+#include "core/BZip2Scratch.h"
+#include "core/GameMessages.h"
 
 namespace server {
 
 GameConnection::GameConnection(int fd, std::string address, std::string peer, std::uint64_t id)
     : fd_(fd), address_(std::move(address)), peer_(std::move(peer)), id_(id) {}
+
+GameConnection::GameConnection(Sink sink, std::string address, std::uint64_t id)
+    : fd_(-1), sink_(std::move(sink)), address_(address), peer_(std::move(address)), id_(id) {}
 
 GameConnection::~GameConnection() {
     if (fd_ >= 0) ::close(fd_);
@@ -18,14 +22,20 @@ GameConnection::~GameConnection() {
 
 bool GameConnection::send(const GameMessages::MessageBuffer& message) {
     if (closed_.load()) return false;
+    // The compressor's tables are kept per sending thread (about 2.7 MB each), not
+    // allocated and freed for every answer.
+    thread_local BZip2Scratch scratch;
     std::vector<std::uint8_t> frame;
     try {
-        auto compressed = Global::Compress(message.bytes());
-        GameMessages::frameServer(compressed, frame);
+        GameMessages::compressFrame(message.bytes(), GameMessages::FrameKind::Server, frame, &scratch);
     } catch (const std::exception&) {
         return false;
     }
     std::lock_guard<std::mutex> lock(sendMutex_);
+    if (sink_) {
+        sink_(frame);
+        return true;
+    }
     std::size_t sent = 0;
     while (sent < frame.size()) {
         ssize_t n = ::send(fd_, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
@@ -40,7 +50,7 @@ bool GameConnection::send(const GameMessages::MessageBuffer& message) {
 }
 
 void GameConnection::close() {
-    if (!closed_.exchange(true)) ::shutdown(fd_, SHUT_RDWR);
+    if (!closed_.exchange(true) && fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
 }
 
 }  // namespace server

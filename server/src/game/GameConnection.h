@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/GameMessages.h"
 
@@ -20,6 +22,10 @@ class GameConnection {
 public:
     // `address`: the peer's IP address; `peer`: address and port, for the log.
     GameConnection(int fd, std::string address, std::string peer, std::uint64_t id);
+    // A connection without a socket: every framed answer is handed to `sink` instead of
+    // sent (fuzzing feeds such a connection through GameServer::receive).
+    using Sink = std::function<void(const std::vector<std::uint8_t>& frame)>;
+    GameConnection(Sink sink, std::string address, std::uint64_t id);
     ~GameConnection();
     GameConnection(const GameConnection&) = delete;
     GameConnection& operator=(const GameConnection&) = delete;
@@ -57,6 +63,7 @@ public:
 
 private:
     int fd_;
+    Sink sink_;
     std::string address_;
     std::string peer_;
     std::uint64_t id_;

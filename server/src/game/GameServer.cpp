@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/BZip2Scratch.h"
 #include "core/Global.h"
 #include "core/Log.h"
 #include "game/GameConnection.h"
@@ -306,9 +307,12 @@ bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
             BW_LOG_WARN("game connection ", conn.peer(), ": bad frame (check value or length): closed");
             return false;
         }
-        std::vector<std::uint8_t> message;
+        // The decompressor's tables and the message buffer are kept per worker thread, so a
+        // request allocates nothing.
+        thread_local BZip2Scratch scratch;
+        thread_local std::vector<std::uint8_t> message;
         try {
-            message = Global::Decompress(payload, 64 * 1024);
+            GameMessages::decompressInto(payload, message, 64 * 1024, &scratch);
         } catch (const std::exception&) {
             BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
             return false;

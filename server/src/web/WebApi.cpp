@@ -141,6 +141,12 @@ WebApi::WebApi(const ServerConfig& config, PlayerStore& store, const PasswordHas
 
 WebApi::~WebApi() = default;
 
+std::vector<std::string> WebApi::endpoints() const {
+    std::vector<std::string> names;
+    for (const auto& [name, handler] : handlers_) names.push_back(name);
+    return names;
+}
+
 json WebApi::call(const std::string& endpoint, const json& request, const std::string& address) {
     auto it = handlers_.find(endpoint);
     if (it == handlers_.end() || !request.is_object()) return code("E1");

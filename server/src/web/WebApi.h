@@ -13,6 +13,7 @@
 #include <set>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <vector>
 
 #include "config/ServerConfig.h"
 #include "lobby/LobbyFeature.h"
@@ -43,6 +44,8 @@ public:
     void setGamesService(GamesService* games) { games_ = games; }
 
     bool knows(const std::string& endpoint) const { return handlers_.count(endpoint) != 0; }
+    // Every endpoint call() answers, by name.
+    std::vector<std::string> endpoints() const;
     // True for the endpoints also answered on a GET without a body ("GetRank.php").
     bool knowsGet(const std::string& endpoint) const { return getEndpoints_.count(endpoint) != 0; }
     // The answer for one request from `address` (the caller's IP address); {"code": "E1"}

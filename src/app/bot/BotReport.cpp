@@ -43,11 +43,15 @@ std::string BotReport::jsonLine() const {
             j["sold"] = sold;
         }
         if (tour == "economy") j["aquariumMatch"] = aquariumMatch.value_or(false);
-        if (tour == "store") {
+        if (tour == "store" || tour == "social") {
             j["checks"] = nlohmann::json::array();
-            for (const Check& c : checks)
-                j["checks"].push_back({{"step", c.step}, {"client", c.client}, {"server", c.server}, {"match", c.match()}});
+            for (const Check& c : checks) {
+                nlohmann::json one{{"step", c.step}, {"client", c.client}, {"server", c.server}, {"match", c.match()}};
+                if (c.expected) one["expected"] = *c.expected;
+                j["checks"].push_back(std::move(one));
+            }
         }
+        if (players) j["players"] = {{"A", players->first}, {"B", players->second}};
     }
     // Replace broken UTF-8 (e.g. a server text cut short) instead of throwing.
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct BotTotals {
@@ -33,15 +34,19 @@ struct BotReport {
     std::string tour;
     std::vector<std::string> bought, placed, sold;
     std::optional<bool> aquariumMatch;
-    // --tour store: each step's figure as the client shows it beside the server's.
+    // --tour store and social: each step's figure as the client shows it beside the server's,
+    // and (where the tour knows it beforehand) the figure both must show.
     struct Check {
         std::string step;
         std::string client;
         std::string server;
+        std::optional<std::string> expected;
         bool operator==(const Check&) const = default;
-        bool match() const { return client == server; }
+        bool match() const { return client == server && (!expected || client == *expected); }
     };
     std::vector<Check> checks;
+    // --tour social: the ids of players A (the leader) and B (its partner).
+    std::optional<std::pair<std::int64_t, std::int64_t>> players;
     std::string failedStep;           // empty when every step finished in time
     std::string failure;              // why that step failed
 

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr double kTapSeconds = 5;
-constexpr double kAnswerSeconds = 15;
-
 // The shown row of `grid` whose component T says `match`.
 template <class T, class Match>
 engine::GameObject* rowOf(engine::GameObject* grid, Match match) {
@@ -40,57 +37,6 @@ engine::GameObject* rowOf(engine::GameObject* grid, Match match) {
 }
 
 }  // namespace
-
-bool EconomyTour::idle() const { return !ui_.shownPopup("LoadingPopup"); }
-
-bool EconomyTour::tapIn(const std::string& step, const std::string& popup, const std::string& path) {
-    return wait_(step, kTapSeconds, [&] {
-        engine::GameObject* go = ui_.inPopup(popup, path);
-        return go && ui_.tap(*go);
-    });
-}
-
-bool EconomyTour::tapObject(const std::string& step, engine::GameObject* object) {
-    // The list may still be settling (it returns to its top just after it loads): scroll to
-    // the row before every try.
-    return wait_(step, kTapSeconds, [&] {
-        if (!object || !object->activeInHierarchy()) return false;
-        reveal(*object);
-        return ui_.tap(*object);
-    });
-}
-
-// Scrolls the list holding `object` (if any) so that its row sits in the middle of the view,
-// as a player's swipe would.
-void EconomyTour::reveal(engine::GameObject& object) {
-    auto* view = object.getComponentInParent<engine::ScrollView>();
-    if (!view || !view->content) return;
-    engine::GameObject* row = &object;
-    while (row->parent() && row->parent()->parent() != view->content) row = row->parent();
-    if (!row->parent()) return;
-    const float y = row->transform().localPosition().y;  // rows run downwards from 0
-    const engine::Vec2 max = view->maxOffset();
-    view->setOffset({0, std::clamp(-y - view->size.y / 2, 0.f, max.y)});
-}
-
-bool EconomyTour::confirm(const std::string& step) {
-    lastBox_.clear();
-    return wait_(step, kTapSeconds, [&] {
-        engine::GameObject* ok = ui_.messageBoxOk();
-        if (!ok) return false;
-        lastBox_ = ui_.messageBoxText();
-        return ui_.tap(*ok);
-    });
-}
-
-bool EconomyTour::openPopup(const std::string& step, const std::string& popup, const std::string& lobbyButton) {
-    if (ui_.shownPopup(popup)) return true;
-    return wait_(step, kTapSeconds, [&] {
-        if (ui_.shownPopup(popup)) return true;
-        if (engine::GameObject* btn = ui_.activeObject(lobbyButton)) ui_.tap(*btn);
-        return false;
-    });
-}
 
 // ---------------------------------------------------------------- shop
 
@@ -125,10 +71,7 @@ bool EconomyTour::buyBadge(int code) {
            wait_("badge answer", kAnswerSeconds, [&] { return idle() && UserMenuData::GCoin != before; });
 }
 
-bool EconomyTour::closeShop() {
-    return tapIn("close shop", "ShopPopup", "box/closeBtn") &&
-           wait_("shop closed", kTapSeconds, [&] { return !ui_.shownPopup("ShopPopup"); });
-}
+bool EconomyTour::closeShop() { return closePopup("close shop", "ShopPopup"); }
 
 // ---------------------------------------------------------------- inventory
 
@@ -249,9 +192,7 @@ bool EconomyTour::sellRefusedWhileWorn(std::int64_t badgeKey) {
 }
 
 bool EconomyTour::closeInventory() {
-    if (!ui_.shownPopup("InvenPopup")) return true;
-    return tapIn("close inventory", "InvenPopup", "box/closeBtn") &&
-           wait_("inventory closed", kTapSeconds, [&] { return !ui_.shownPopup("InvenPopup"); });
+    return closePopup("close inventory", "InvenPopup");
 }
 
 // ---------------------------------------------------------------- collection
@@ -279,7 +220,4 @@ bool EconomyTour::viewCards() {
     });
 }
 
-bool EconomyTour::closeCollection() {
-    return tapIn("close cards", "CollectPopUp", "box/closeBtn") &&
-           wait_("cards closed", kTapSeconds, [&] { return !ui_.shownPopup("CollectPopUp"); });
-}
+bool EconomyTour::closeCollection() { return closePopup("close cards", "CollectPopUp"); }

@@ -4,23 +4,18 @@
 // wait for the server's answer to show. Used by the bot's `--tour economy` and by the
 // end-to-end tests, which check the database between the steps.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
-class UiDriver;
+#include "app/bot/TourHands.h"
 
 namespace engine {
 class GameObject;
 }
 
-class EconomyTour {
+class EconomyTour : public TourHands {
 public:
-    // Waits until `done` holds, for at most `seconds`; false when it did not (or a step
-    // failed earlier). The bot passes its step runner, the tests their frame loop.
-    using Wait = std::function<bool(const std::string& step, double seconds, const std::function<bool()>& done)>;
-
-    EconomyTour(UiDriver& ui, Wait wait) : ui_(ui), wait_(std::move(wait)) {}
+    using TourHands::TourHands;
 
     // ---- shop (each opens the shop when it is not showing, buys one, keeps it open) ----
     // kind: 0 fish, 1 background, 2 prop; `code` the table key. True once the new balance shows.
@@ -52,20 +47,7 @@ public:
     bool viewCards();
     bool closeCollection();
 
-    // Text of the last message box a step closed ("" when none).
-    const std::string& lastBox() const { return lastBox_; }
-
 private:
-    bool tapIn(const std::string& step, const std::string& popup, const std::string& path);
-    bool tapObject(const std::string& step, engine::GameObject* object);
-    void reveal(engine::GameObject& object);
-    bool confirm(const std::string& step);
-    bool openPopup(const std::string& step, const std::string& popup, const std::string& lobbyButton);
     bool openInventoryTab(const std::string& step, int tab);
     engine::GameObject* inventoryRow(int kind, std::int64_t key) const;
-    bool idle() const;
-
-    UiDriver& ui_;
-    Wait wait_;
-    std::string lastBox_;
 };

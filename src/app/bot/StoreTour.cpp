@@ -7,33 +7,6 @@
 #include "engine/ui/InputField.h"
 #include "rewards/purchase/IAPManager.h"
 
-namespace {
-
-constexpr double kTapSeconds = 5;
-constexpr double kAnswerSeconds = 15;
-
-}  // namespace
-
-bool StoreTour::tapIn(const std::string& step, const std::string& popup, const std::string& path) {
-    return wait_(step, kTapSeconds, [&] {
-        engine::GameObject* go = ui_.inPopup(popup, path);
-        return go && ui_.tap(*go);
-    });
-}
-
-bool StoreTour::tapObject(const std::string& step, engine::GameObject* object) {
-    return wait_(step, kTapSeconds, [&] { return object && object->activeInHierarchy() && ui_.tap(*object); });
-}
-
-bool StoreTour::openPopup(const std::string& step, const std::string& popup, const std::string& lobbyButton) {
-    if (ui_.shownPopup(popup)) return true;
-    return wait_(step, kTapSeconds, [&] {
-        if (ui_.shownPopup(popup)) return true;
-        if (engine::GameObject* btn = ui_.activeObject(lobbyButton)) ui_.tap(*btn);
-        return false;
-    });
-}
-
 bool StoreTour::buyPack(std::size_t idx) {
     if (!openPopup("open shop", "ShopPopup", "ShopBtn") || !tapIn("shop coin packs", "ShopPopup", "box/tabs/creditTab"))
         return false;
@@ -53,10 +26,7 @@ bool StoreTour::buyPack(std::size_t idx) {
                  [&] { return store && !store->purchasing() && !ui_.shownPopup("LoadingPopup"); });
 }
 
-bool StoreTour::closeShop() {
-    return tapIn("close shop", "ShopPopup", "box/closeBtn") &&
-           wait_("shop closed", kTapSeconds, [&] { return !ui_.shownPopup("ShopPopup"); });
-}
+bool StoreTour::closeShop() { return closePopup("close shop", "ShopPopup"); }
 
 bool StoreTour::enterGiveaway(std::size_t prize, int entries, bool& refused) {
     refused = false;
@@ -78,7 +48,4 @@ bool StoreTour::enterGiveaway(std::size_t prize, int entries, bool& refused) {
     });
 }
 
-bool StoreTour::closeGiveaway() {
-    return tapIn("close giveaway", "GivewayPopUp", "box/closeBtn") &&
-           wait_("giveaway closed", kTapSeconds, [&] { return !ui_.shownPopup("GivewayPopUp"); });
-}
+bool StoreTour::closeGiveaway() { return closePopup("close giveaway", "GivewayPopUp"); }

@@ -5,21 +5,13 @@
 // server's answer to show. Used by the bot's `--tour store`.
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
-class UiDriver;
+#include "app/bot/TourHands.h"
 
-namespace engine {
-class GameObject;
-}
-
-class StoreTour {
+class StoreTour : public TourHands {
 public:
-    // Waits until `done` holds, for at most `seconds`; false when it did not.
-    using Wait = std::function<bool(const std::string& step, double seconds, const std::function<bool()>& done)>;
-
-    StoreTour(UiDriver& ui, Wait wait) : ui_(ui), wait_(std::move(wait)) {}
+    using TourHands::TourHands;
 
     // Opens the shop's coin packs, taps pack `idx`'s buy button and Buy on the sheet; true
     // once the purchase has been answered (the busy box is gone).
@@ -31,12 +23,4 @@ public:
     // (`refused` tells which).
     bool enterGiveaway(std::size_t prize, int entries, bool& refused);
     bool closeGiveaway();
-
-private:
-    bool tapIn(const std::string& step, const std::string& popup, const std::string& path);
-    bool tapObject(const std::string& step, engine::GameObject* object);
-    bool openPopup(const std::string& step, const std::string& popup, const std::string& lobbyButton);
-
-    UiDriver& ui_;
-    Wait wait_;
 };

@@ -74,6 +74,7 @@ void OtherUserPopup::awake() {
 void OtherUserPopup::onEnable() {
     SocialView::setText(addFrLabel, Global::localize("ADD_FRIEND"));
     if (fishParent) PopupFishManager::clearFish(*fishParent);
+    aquaBg = -1;
     aquaFish.clear();
     aquaProps.clear();
     if (bgAquaImg) {
@@ -108,6 +109,7 @@ void OtherUserPopup::onAquariumAnswer(const std::string& code, const json& answe
     if (code != "S0") return;
     if (auto bg = AnswerValues::int32Of(answer, "bgix"); bg && *bg >= 0 && bgAquaImg)
         if (const ItemBGData* rec = Global::gBGData.find(*bg)) {
+            aquaBg = *bg;
             engine::UITexture* target = bgAquaImg;
             WebManager::loadAdressAsyncFile<std::string>(
                 rec->fileName, [target](AssetLoad<std::string>& l) { target->setImageBytes(*l.result); },

@@ -41,6 +41,7 @@ public:
         int layer = 0;
         float posx = 0, posy = 0;
     };
+    int aquaBg = -1;  // the background's code (-1: none answered)
     std::vector<int> aquaFish;
     std::vector<PropPlace> aquaProps;
 
