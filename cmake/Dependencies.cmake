@@ -17,6 +17,8 @@ if(BRINEWICK_BENCH)
 endif()
 # cpp-httplib is a shared library here: its compile flags must come from pkg-config.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The server's web listener (tests and test clients keep the HTTP library above).
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 

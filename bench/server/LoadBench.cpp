@@ -76,28 +76,18 @@ struct Conn {
 
 }  // namespace
 
-// The web listener's HTTP library set up as the server sets it up, answering every POST to
-// "/fixed" with one fixed body: what the library alone costs per request.
+// The web listener set up as the server sets it up, answering every POST to "/fixed" with
+// one fixed body: what the listener alone costs per request.
 struct ReferenceWeb {
-    httplib::Server http;
-    std::thread thread;
+    server::HttpListener http;
     int port = 0;
-    explicit ReferenceWeb(std::string body) {
-        http.set_payload_max_length(4 * 1024 * 1024);
-        http.new_task_queue = [] { return new httplib::ThreadPool(64); };
-        http.set_tcp_nodelay(true);
-        http.set_keep_alive_max_count(1000);
-        http.Post("/fixed", [body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
-        port = http.bind_to_any_port("127.0.0.1");
-        server::widenBacklog(port);
-        thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ReferenceWeb(const server::ServerConfig& cfg, std::string body) : http(server::webListenerSettings(cfg)) {
+        http.post("/fixed", [body](const server::HttpRequest&, server::HttpResponse& res) { res.set(body, "text/plain"); });
+        std::string error;
+        if (!http.bind("127.0.0.1", 0, error) || !http.start(error)) std::fprintf(stderr, "reference: %s\n", error.c_str());
+        port = http.port();
     }
-    void stop() {
-        http.stop();
-        if (thread.joinable()) thread.join();
-    }
-    ~ReferenceWeb() { stop(); }
+    void stop() { http.stop(); }
 };
 
 // `each` counter polls from each of `clients` kept-alive clients against `port`; prints one line.
@@ -153,6 +143,9 @@ int main(int argc, char** argv) {
     cfg.passwordIterations = 1000;
     cfg.seed = 99;
     cfg.bigWinNotice = 1LL << 60;
+    // Every client comes from this one address.
+    cfg.maxWebConnectionsPerAddress = std::max(cfg.maxWebConnectionsPerAddress, connections + 8);
+    cfg.maxWebConnections = std::max(cfg.maxWebConnections, connections + 8);
     server::Server srv(cfg);
     std::string error;
     if (!srv.start(error)) {
@@ -166,8 +159,8 @@ int main(int argc, char** argv) {
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }
-    // The reference web listener: the server's HTTP settings, a fixed answer, no work.
-    ReferenceWeb reference(srv.envelope().seal(R"({"code":"S0","smscnt":"0","giftcnt":"0"})"));
+    // The reference web listener: the server's listener settings, a fixed answer, no work.
+    ReferenceWeb reference(cfg, srv.envelope().seal(R"({"code":"S0","smscnt":"0","giftcnt":"0"})"));
     const bool inproc = argc > 3 && std::string(argv[3]) == "inproc";
     pid_t child = inproc ? 0 : ::fork();
     if (child < 0) {
@@ -235,7 +228,7 @@ int main(int argc, char** argv) {
                 all.empty() ? 0.0 : all.back(), failures.load());
 
     // Web API: the lobby's counter poll, enciphered both ways, from as many clients; beside
-    // it the same HTTP library with the same settings answering a fixed body of the same
+    // it the same listener with the same settings answering a fixed body of the same
     // size (the reference), the two interleaved so both see the same machine.
     const int webEach = spinsEach / 2;
     for (int round = 0; round < 2; ++round) {

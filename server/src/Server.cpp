@@ -1,14 +1,12 @@
 #include "Server.h"
 
-#include <httplib.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <thread>
 #include <openssl/rand.h>
 #include <sys/stat.h>
@@ -53,9 +51,17 @@ std::string catalogueDirOf(const ServerConfig& c) {
 }
 
 
-void sendText(httplib::Response& res, int status, const std::string& text) {
+void sendText(HttpResponse& res, int status, const std::string& text) {
     res.status = status;
-    res.set_content(text, "text/plain");
+    res.set(text, "text/plain");
+}
+
+// The whole file at `path` as the answer; false when it cannot be read.
+bool sendFile(HttpResponse& res, const std::string& path, const char* type) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    res.set(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), type);
+    return true;
 }
 
 }  // namespace
@@ -72,18 +78,16 @@ void tuneAllocator() {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
 
-// The HTTP library listens with a backlog of 5, which drops connections when a room of
-// clients connects at once. Listening again on the bound socket raises the backlog.
-void widenBacklog(int port) {
-    for (int fd = 0; fd < 4096; ++fd) {
-        int listening = 0;
-        socklen_t len = sizeof listening;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
-        sockaddr_in addr{};
-        socklen_t alen = sizeof addr;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0 || addr.sin_family != AF_INET) continue;
-        if (ntohs(addr.sin_port) == port) ::listen(fd, 1024);
-    }
+HttpListener::Settings webListenerSettings(const ServerConfig& config) {
+    HttpListener::Settings s;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    s.threads = config.webThreads > 0 ? config.webThreads : std::clamp(cores, 4, 16);
+    s.maxConnections = config.maxWebConnections;
+    s.maxConnectionsPerAddress = config.maxWebConnectionsPerAddress;
+    s.readDeadlineSeconds = config.webReadDeadlineSeconds;
+    s.idleSeconds = config.webIdleSeconds;
+    s.maxBodyBytes = 4 * 1024 * 1024;
+    return s;
 }
 
 std::string defaultBeltFile(const ServerConfig& config) {
@@ -172,15 +176,9 @@ bool Server::start(std::string& error) {
     catalogue_->scan();
     storeService_ = std::make_unique<StoreService>(config_, *store_, *storeSigner_, *api_);
 
-    http_ = std::make_unique<httplib::Server>();
-    http_->set_payload_max_length(4 * 1024 * 1024);
-    // A kept-alive client holds a worker until it goes quiet: enough workers for a room of
-    // clients. httplib owns and deletes the queue it is given.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(64); };
-    http_->set_tcp_nodelay(true);
-    http_->set_keep_alive_max_count(1000);  // fewer reconnects of kept-alive clients
+    http_ = std::make_unique<HttpListener>(webListenerSettings(config_));
     // Runs one endpoint and seals its answer; an endpoint that throws answers 500.
-    auto answerSealed = [this](httplib::Response& res, const std::string& endpoint, const std::function<json()>& run) {
+    auto answerSealed = [this](HttpResponse& res, const std::string& endpoint, const std::function<json()>& run) {
         json answer;
         try {
             answer = run();
@@ -188,47 +186,44 @@ bool Server::start(std::string& error) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");
         }
-        res.set_content(envelope_->seal(answer.dump()), "text/plain");
+        res.set(envelope_->seal(answer.dump()), "text/plain");
     };
-    http_->Post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
-        const std::string endpoint = req.matches[1];
+    http_->post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const HttpRequest& req, HttpResponse& res) {
+        const std::string& endpoint = req.matches[1];
         std::string sealed;
         std::string jpeg;
         bool isUpload = endpoint == "Upload.php";
-        if (req.is_multipart_form_data()) {
-            if (req.has_file("json")) sealed = req.get_file_value("json").content;
-            if (req.has_file("image")) jpeg = req.get_file_value("image").content;
-        } else if (req.has_param("json")) {
-            sealed = req.get_param_value("json");
+        if (req.isMultipart()) {
+            sealed = req.file("json");
+            jpeg = req.file("image");
+        } else {
+            sealed = req.param("json");
         }
         if (!isUpload && !api_->knows(endpoint)) return sendText(res, 404, "unknown endpoint");
         auto plain = envelope_->open(sealed);
         if (!plain) return sendText(res, 400, "request is not a sealed envelope");
         json request = json::parse(*plain, nullptr, false);
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
-        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remote_addr); });
+        answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remoteAddr); });
     });
     // The few endpoints read with a GET (no body) answer the same sealed envelope.
-    http_->Get(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const httplib::Request& req, httplib::Response& res) {
-        const std::string endpoint = req.matches[1];
+    http_->get(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const HttpRequest& req, HttpResponse& res) {
+        const std::string& endpoint = req.matches[1];
         if (!api_->knowsGet(endpoint)) return sendText(res, 404, "unknown endpoint");
-        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object(), req.remote_addr); });
+        answerSealed(res, endpoint, [&] { return api_->call(endpoint, json::object(), req.remoteAddr); });
     });
-    http_->Get(R"(/img/([0-9]{1,19})\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+    http_->get(R"(/img/([0-9]{1,19})\.jpg)", [this](const HttpRequest& req, HttpResponse& res) {
         std::int64_t id = 0;
         try {
             id = std::stoll(req.matches[1]);
         } catch (...) {
             return sendText(res, 404, "no picture");
         }
-        std::ifstream in(api_->picturePath(id), std::ios::binary);
-        if (!in) return sendText(res, 404, "no picture");
-        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        res.set_content(body, "image/jpeg");
+        if (!sendFile(res, api_->picturePath(id), "image/jpeg")) sendText(res, 404, "no picture");
     });
     // The page the settings' music credit links to.
-    http_->Get("/music", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(
+    http_->get("/music", [](const HttpRequest&, HttpResponse& res) {
+        res.set(
             "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Brinewick music</title></head>"
             "<body style=\"background:#0b2a5a;color:#fff;font-family:sans-serif;padding:2em\">"
             "<h1>Brinewick lobby music</h1><p><b>Brass Lagoon</b> (32 s loop), performed by the Brinewick Sound Team.</p>"
@@ -236,45 +231,22 @@ bool Server::start(std::string& error) {
             "wherever the game runs.</p></body></html>",
             "text/html; charset=utf-8");
     });
-    http_->Get("/catalogue/manifest.json", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(catalogue_->manifestJson(), "application/json");
+    http_->get("/catalogue/manifest.json", [this](const HttpRequest&, HttpResponse& res) {
+        res.set(catalogue_->manifestJson(), "application/json");
     });
-    http_->Get(R"(/catalogue/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    http_->get(R"(/catalogue/(.+))", [this](const HttpRequest& req, HttpResponse& res) {
         // Only files the manifest lists: nothing outside the folder can be named.
         auto path = catalogue_->pathOf(req.matches[1]);
-        if (!path) return sendText(res, 404, "no such asset");
-        std::ifstream in(*path, std::ios::binary);
-        if (!in) return sendText(res, 404, "no such asset");
-        std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        res.set_content(body, "application/octet-stream");
+        if (!path || !sendFile(res, *path, "application/octet-stream")) sendText(res, 404, "no such asset");
     });
     games_->install(*http_);
     storeService_->install(*http_);
 
-    if (config_.httpPort == 0) {
-        httpPort_ = http_->bind_to_any_port(config_.httpHost);
-        if (httpPort_ <= 0) {
-            error = "cannot listen on " + config_.httpHost;
-            return false;
-        }
-    } else {
-        if (!http_->bind_to_port(config_.httpHost, config_.httpPort)) {
-            error = "cannot listen on " + config_.httpHost + ":" + std::to_string(config_.httpPort);
-            return false;
-        }
-        httpPort_ = config_.httpPort;
-    }
-    widenBacklog(httpPort_);
+    if (!http_->bind(config_.httpHost, config_.httpPort, error)) return false;
+    httpPort_ = http_->port();
     std::string base = webUrl();
     api_->setBaseUrl(base, base.substr(0, base.size() - std::string("Brinewick/").size()) + "img/");
-    httpThread_ = std::thread([this] { http_->listen_after_bind(); });
-    // The listener only honours stop() once it runs: a stop right after start would
-    // otherwise leave its thread in accept() for ever.
-    for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!http_->is_running()) {
-        error = "the web listener did not start";
-        return false;
-    }
+    if (!http_->start(error)) return false;
     if (config_.seedDemo) seedDemoAccounts();
     BW_LOG_INFO("brinewick-server: web ", webUrl(), ", ", game_->endpoints().size(), " game listeners, tables ", tablesDir,
                 ", database ", config_.sharedDatabase() ? "PostgreSQL (shared)" : "SQLite");
@@ -282,10 +254,7 @@ bool Server::start(std::string& error) {
 }
 
 void Server::stop() {
-    if (http_) {
-        http_->stop();
-        if (httpThread_.joinable()) httpThread_.join();
-    }
+    if (http_) http_->stop();
     if (game_) game_->stop();
     heartbeat_.reset();
 }

@@ -7,14 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "config/ServerConfig.h"
-
-namespace httplib {
-class Server;
-}
+#include "web/HttpListener.h"
 
 namespace server {
 
@@ -31,6 +27,7 @@ class GamesService;
 class ProcessHeartbeat;
 class StoreService;
 class StoreSigner;
+class HttpListener;
 
 class Server {
 public:
@@ -79,16 +76,15 @@ private:
     std::unique_ptr<GamesService> games_;
     std::unique_ptr<StoreSigner> storeSigner_;
     std::unique_ptr<StoreService> storeService_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread httpThread_;
+    std::unique_ptr<HttpListener> http_;
 };
 
 // Keeps freed memory in the process: every message's BZip2 state is about a megabyte,
 // and returning it to the system after each message costs more than the compression.
 // Call once at process start.
 void tuneAllocator();
-// The HTTP library listens with a backlog of 5: raises it on the listening socket of `port`.
-void widenBacklog(int port);
+// The web listener's settings of `config`.
+HttpListener::Settings webListenerSettings(const ServerConfig& config);
 
 // Folder of the machine tables when none is configured: the catalogue's table group,
 // then the source content folder.

@@ -45,8 +45,10 @@ inline bool canConnect(int port) {
 class ServerProcess {
 public:
     // fileLimit > 0: the child runs with that many descriptors at most (RLIMIT_NOFILE).
-    ServerProcess(std::filesystem::path data, int httpPort, int gamePort, int fileLimit = 0)
-        : data_(std::move(data)), httpPort_(httpPort), gamePort_(gamePort), fileLimit_(fileLimit) {}
+    // `extra`: more command-line options.
+    ServerProcess(std::filesystem::path data, int httpPort, int gamePort, int fileLimit = 0,
+                  std::vector<std::string> extra = {})
+        : data_(std::move(data)), httpPort_(httpPort), gamePort_(gamePort), fileLimit_(fileLimit), extra_(std::move(extra)) {}
     ~ServerProcess() { kill(); }
 
     // Starts it and waits (bounded) until the game port accepts.
@@ -57,6 +59,7 @@ public:
                                       "127.0.0.1:" + std::to_string(gamePort_), "--data", data_.string(),
                                       "--content", content, "--tables", content + "/tables",
                                       "--catalogue", (data_ / "catalogue").string(), "--seed", "77"};
+        args.insert(args.end(), extra_.begin(), extra_.end());
         // Everything the child needs is built before the fork: it only calls exec.
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -99,6 +102,7 @@ private:
     int httpPort_;
     int gamePort_;
     int fileLimit_;
+    std::vector<std::string> extra_;
     pid_t pid_ = -1;
 };
 

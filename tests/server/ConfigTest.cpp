@@ -24,7 +24,8 @@ TEST(Config, FlagsOverrideDefaultsAndBadValuesAreRefused) {
 
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--http-port"}, {"--http-port", "abc"}, {"--game-hosts", "nohost"}, {"--game-hosts", "h:99999"},
-             {"--rtp", "-1"}, {"--bogus"}, {"--spins", "5"}, {"simulate", "--room", "7"}}) {
+             {"--rtp", "-1"}, {"--bogus"}, {"--spins", "5"}, {"simulate", "--room", "7"}, {"--web-read-deadline", "0"},
+             {"--web-per-address", "x"}, {"--web-connections"}}) {
         server::ServerConfig d;
         EXPECT_FALSE(server::parseArguments(bad, d).ok) << bad[0];
     }
@@ -39,12 +40,18 @@ TEST(Config, FlagsOverrideDefaultsAndBadValuesAreRefused) {
 TEST(Config, ConfigFileThenFlags) {
     testing_server::TempDir dir;
     auto path = (dir.path / "server.json").string();
-    std::ofstream(path) << R"({"httpPort": 9300, "rtp": 0.92, "gameHosts": "127.0.0.1:7300"})";
+    std::ofstream(path) << R"({"httpPort": 9300, "rtp": 0.92, "gameHosts": "127.0.0.1:7300", "webReadDeadlineSeconds": 4,
+                                "maxWebConnectionsPerAddress": 8})";
     server::ServerConfig c;
-    ASSERT_TRUE(server::parseArguments({"--config", path, "--http-port", "9301"}, c).ok);
+    ASSERT_TRUE(server::parseArguments({"--config", path, "--http-port", "9301", "--web-per-address", "9"}, c).ok);
     EXPECT_EQ(c.httpPort, 9301);
     EXPECT_DOUBLE_EQ(c.rtp, 0.92);
     ASSERT_EQ(c.gameHosts.size(), 1u);
+    EXPECT_EQ(c.webReadDeadlineSeconds, 4);
+    EXPECT_EQ(c.maxWebConnectionsPerAddress, 9);
+    std::ofstream(path) << R"({"webIdleSeconds": 0})";
+    server::ServerConfig e;
+    EXPECT_FALSE(server::parseArguments({"--config", path}, e).ok) << "out of range";
     std::ofstream(path) << "not json";
     server::ServerConfig d;
     EXPECT_FALSE(server::parseArguments({"--config", path}, d).ok);

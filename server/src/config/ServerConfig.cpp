@@ -52,6 +52,27 @@ bool checkDatabase(const std::string& value, std::string& error) {
     return false;
 }
 
+// The web listener's limits: one flag and one settings-file key each, and their bounds.
+struct WebLimit {
+    const char* flag;
+    const char* key;
+    int ServerConfig::*field;
+    int min;
+    int max;
+};
+const WebLimit kWebLimits[] = {
+    {"--web-threads", "webThreads", &ServerConfig::webThreads, 0, 64},
+    {"--web-connections", "maxWebConnections", &ServerConfig::maxWebConnections, 1, 1000000},
+    {"--web-per-address", "maxWebConnectionsPerAddress", &ServerConfig::maxWebConnectionsPerAddress, 1, 1000000},
+    {"--web-read-deadline", "webReadDeadlineSeconds", &ServerConfig::webReadDeadlineSeconds, 1, 3600},
+    {"--web-idle", "webIdleSeconds", &ServerConfig::webIdleSeconds, 1, 3600},
+};
+
+const WebLimit* webLimitFlag(const std::string& flag) {
+    for (const WebLimit& limit : kWebLimits)
+        if (flag == limit.flag) return &limit;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -91,6 +112,11 @@ std::string usageText() {
            "  --config FILE         JSON settings file (flags override it)\n"
            "  --http-host HOST      web listener address (default 127.0.0.1)\n"
            "  --http-port PORT      web listener port (default 9090)\n"
+           "  --web-threads N       web listener threads (default: one per core, 4 to 16)\n"
+           "  --web-connections N   web connections in all (default 1024; held below the descriptor limit)\n"
+           "  --web-per-address N   web connections per client address (default 64)\n"
+           "  --web-read-deadline S seconds a web request may take to arrive whole (default 10)\n"
+           "  --web-idle S          seconds a kept-alive web connection may stay silent (default 5)\n"
            "  --public-host HOST    host named in weburl/imgurl (default: the web listener address)\n"
            "  --game-hosts LIST     game listeners, HOST:PORT,... (default 127.0.0.1:7001,127.0.0.2:7001,127.0.0.3:7001)\n"
            "  --data DIR            data folder holding pictures (and the SQLite database)\n"
@@ -168,6 +194,10 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
             } else if (a == "--http-port") {
                 if (!next(v)) return fail("--http-port needs a value");
                 out.httpPort = std::stoi(v);
+            } else if (const WebLimit* limit = webLimitFlag(a)) {
+                if (!next(v)) return fail(a + " needs a value");
+                out.*(limit->field) = std::stoi(v);
+                if (out.*(limit->field) < limit->min || out.*(limit->field) > limit->max) return fail(a + " out of range");
             } else if (a == "--public-host") {
                 if (!next(v)) return fail("--public-host needs a value");
                 out.publicHost = v;
@@ -262,6 +292,15 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
     try {
         if (j.contains("httpHost")) out.httpHost = j["httpHost"].get<std::string>();
         if (j.contains("httpPort")) out.httpPort = j["httpPort"].get<int>();
+        for (const WebLimit& limit : kWebLimits) {
+            if (!j.contains(limit.key)) continue;
+            const int value = j[limit.key].get<int>();
+            if (value < limit.min || value > limit.max) {
+                error = std::string("out of range in config file: ") + limit.key;
+                return false;
+            }
+            out.*(limit.field) = value;
+        }
         if (j.contains("publicHost")) out.publicHost = j["publicHost"].get<std::string>();
         if (j.contains("gameHosts")) {
             std::string err;

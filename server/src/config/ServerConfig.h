@@ -57,6 +57,14 @@ struct ServerConfig {
     // process's descriptor limit, read at start, leaving room for the web and the database).
     int maxGameConnectionsPerAddress = 64;
     int maxGameConnections = 4096;
+    // The web listener: polling threads (0: one per core, 4 to 16), connections in all (also
+    // held below the descriptor limit) and per client address, the seconds a request may take
+    // to arrive whole, and the seconds a kept-alive connection may stay silent.
+    int webThreads = 0;
+    int maxWebConnections = 1024;
+    int maxWebConnectionsPerAddress = 64;
+    int webReadDeadlineSeconds = 10;
+    int webIdleSeconds = 5;
     std::int64_t freeCharge = 3000;     // "freecharge": medals per free charge
     std::int64_t freeAdCharge = 2000;   // "freeads": medals per rewarded advert
     std::int64_t newPlayerMedals = 10000;

@@ -1,6 +1,5 @@
 #include "web/GamesService.h"
 
-#include <httplib.h>
 #include <openssl/evp.h>
 
 #include <array>
@@ -8,6 +7,7 @@
 
 #include "crypto/SecretToken.h"
 #include "storage/DatabasePool.h"
+#include "web/HttpListener.h"
 
 namespace server {
 
@@ -44,7 +44,7 @@ const std::array<Achievement, 18> kAchievements = {{
     {"ACHIEV_DRAGON_4", 100, {"용 넷", "Four Dragons", "ドラゴン4つ"}, {"용 네 개를 맞췄습니다", "Lined up four dragons", "ドラゴンを4つ揃えました"}},
 }};
 
-json parseBody(const httplib::Request& req) {
+json parseBody(const HttpRequest& req) {
     json j = json::parse(req.body, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         j = json::object();
@@ -66,14 +66,14 @@ std::string identityFor(const std::string& name) {
     return out;
 }
 
-void sendJson(httplib::Response& res, const json& j, int status = 200) {
+void sendJson(HttpResponse& res, const json& j, int status = 200) {
     res.status = status;
-    res.set_content(j.dump(), "application/json");
+    res.set(j.dump(), "application/json");
 }
 
 // A field of the wrong type answers 400 instead of escaping the handler.
-httplib::Server::Handler guarded(httplib::Server::Handler inner) {
-    return [inner = std::move(inner)](const httplib::Request& req, httplib::Response& res) {
+HttpListener::Handler guarded(HttpListener::Handler inner) {
+    return [inner = std::move(inner)](const HttpRequest& req, HttpResponse& res) {
         try {
             inner(req, res);
         } catch (const std::exception&) {
@@ -132,9 +132,9 @@ std::string GamesService::newSession(const std::string& gid) {
     return token;
 }
 
-void GamesService::install(httplib::Server& http) {
+void GamesService::install(HttpListener& http) {
     // Sign-in: a new name registers its identity and gets a secret; a known name must show it.
-    http.Post("/games/signin", guarded([this](const httplib::Request& req, httplib::Response& res) {
+    http.post("/games/signin", guarded([this](const HttpRequest& req, HttpResponse& res) {
         json body = parseBody(req);
         std::string name = body.value("name", std::string()), secret = body.value("secret", std::string());
         if (name.empty() || name.size() > 64 || secret.size() > 128) return sendJson(res, {{"error", "name required"}}, 400);
@@ -166,12 +166,12 @@ void GamesService::install(httplib::Server& http) {
         if (!issued.empty()) answer["secret"] = issued;
         sendJson(res, answer);
     }));
-    http.Get("/games/achievements", guarded([this](const httplib::Request& req, httplib::Response& res) {
+    http.get("/games/achievements", guarded([this](const HttpRequest& req, HttpResponse& res) {
         int lang = 1;
-        if (req.has_param("lang")) lang = std::atoi(req.get_param_value("lang").c_str());
+        if (req.hasParam("lang")) lang = std::atoi(req.param("lang").c_str());
         sendJson(res, achievements(lang));
     }));
-    http.Post("/games/progress", guarded([this](const httplib::Request& req, httplib::Response& res) {
+    http.post("/games/progress", guarded([this](const HttpRequest& req, HttpResponse& res) {
         json body = parseBody(req);
         auto owner = sessionOwner(body.value("token", std::string()));
         if (!owner) return sendJson(res, {{"error", "sign in first"}}, 403);
@@ -192,7 +192,7 @@ void GamesService::install(httplib::Server& http) {
             .exec();
         sendJson(res, {{"ok", true}, {"achievement", kAchievements[static_cast<std::size_t>(achiev)].id}});
     }));
-    http.Post("/games/score", guarded([this](const httplib::Request& req, httplib::Response& res) {
+    http.post("/games/score", guarded([this](const HttpRequest& req, HttpResponse& res) {
         json body = parseBody(req);
         auto owner = sessionOwner(body.value("token", std::string()));
         if (!owner) return sendJson(res, {{"error", "sign in first"}}, 403);
@@ -212,8 +212,8 @@ void GamesService::install(httplib::Server& http) {
             .exec();
         sendJson(res, {{"ok", true}});
     }));
-    http.Get("/games/leaderboard", guarded([this](const httplib::Request& req, httplib::Response& res) {
-        std::string board = req.has_param("board") ? req.get_param_value("board") : "ccoin";
+    http.get("/games/leaderboard", guarded([this](const HttpRequest& req, HttpResponse& res) {
+        std::string board = req.hasParam("board") ? req.param("board") : "ccoin";
         auto db = pool_.lease();
         Statement& s = db->prepare("SELECT google_id, name, score FROM gs_scores WHERE board=? ORDER BY score DESC LIMIT 100");
         s.bind(1, board);

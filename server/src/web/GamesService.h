@@ -16,13 +16,10 @@
 #include <optional>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
 class DatabasePool;
+class HttpListener;
 
 class GamesService {
 public:
@@ -30,7 +27,7 @@ public:
     static constexpr std::int64_t kSessionSeconds = 24 * 3600;
 
     GamesService(DatabasePool& pool, Clock clock) : pool_(pool), clock_(std::move(clock)) {}
-    void install(httplib::Server& http);
+    void install(HttpListener& http);
 
     // True when `token` is a live session of the identity `gid`.
     bool sessionValid(const std::string& gid, const std::string& token);

@@ -1,6 +1,5 @@
 #include "web/StoreService.h"
 
-#include <httplib.h>
 #include <openssl/rand.h>
 
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include "storage/Database.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
+#include "web/HttpListener.h"
 #include "web/WebApi.h"
 
 namespace server {
@@ -38,7 +38,7 @@ json refused(const char* why) { return json{{"ok", false}, {"error", why}}; }
 StoreService::StoreService(const ServerConfig& config, PlayerStore& store, const StoreSigner& signer, WebApi& api)
     : config_(config), store_(store), signer_(signer), api_(api) {}
 
-void StoreService::install(httplib::Server& http) {
+void StoreService::install(HttpListener& http) {
     using Handler = json (StoreService::*)(const json&);
     struct Entry {
         const char* path;
@@ -51,15 +51,15 @@ void StoreService::install(httplib::Server& http) {
         {"/store/purchases", &StoreService::purchases},
     };
     for (const Entry& e : entries) {
-        http.Post(e.path, [this, e](const httplib::Request& req, httplib::Response& res) {
+        http.post(e.path, [this, e](const HttpRequest& req, HttpResponse& res) {
             json body = json::parse(req.body, nullptr, false);
             if (body.is_discarded() || !body.is_object()) {
                 res.status = 400;
-                res.set_content(R"({"ok":false,"error":"not a JSON object"})", "application/json");
+                res.set(R"({"ok":false,"error":"not a JSON object"})", "application/json");
                 return;
             }
             json answer = (this->*e.fn)(body);
-            res.set_content(answer.dump(), "application/json");
+            res.set(answer.dump(), "application/json");
         });
     }
 }

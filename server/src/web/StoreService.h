@@ -9,21 +9,18 @@
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
 struct ServerConfig;
 class PlayerStore;
 class StoreSigner;
 class WebApi;
+class HttpListener;
 
 class StoreService {
 public:
     StoreService(const ServerConfig& config, PlayerStore& store, const StoreSigner& signer, WebApi& api);
-    void install(httplib::Server& http);
+    void install(HttpListener& http);
 
     // The handlers, by path after /store/ (also called by tests).
     nlohmann::json products(const nlohmann::json& req);

@@ -1,0 +1,247 @@
+#include "web/HttpListener.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Log.h"
+#include "web/HttpForm.h"
+#include "web/ReadDeadlines.h"
+
+namespace server {
+
+namespace {
+
+// One request between its headers and its answer.
+struct Pending {
+    HttpRequest request;
+    bool tooLarge = false;
+};
+
+MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    if (key && *key) static_cast<std::multimap<std::string, std::string>*>(cls)->emplace(key, value ? value : "");
+    return MHD_YES;
+}
+
+std::string addressOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* sa = info->client_addr;
+    if (sa->sa_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+    else if (sa->sa_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+ReadDeadlines::Watch* watchOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ReadDeadlines::Watch*>(info->socket_context) : nullptr;
+}
+
+MHD_Result queue(MHD_Connection* connection, const HttpResponse& response) {
+    MHD_Response* r = MHD_create_response_from_buffer(response.body.size(), const_cast<char*>(response.body.data()),
+                                                      MHD_RESPMEM_MUST_COPY);
+    if (!r) return MHD_NO;
+    MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
+    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(response.status), r);
+    MHD_destroy_response(r);
+    return queued;
+}
+
+}  // namespace
+
+struct HttpListener::Impl {
+    HttpListener& owner;
+    ReadDeadlines deadlines;
+    MHD_Daemon* daemon = nullptr;
+
+    Impl(HttpListener& o, int deadlineSeconds) : owner(o), deadlines(deadlineSeconds) {}
+
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                                const char* /*version*/, const char* data, std::size_t* size, void** context) {
+        auto& self = *static_cast<Impl*>(cls);
+        const Settings& settings = self.owner.settings_;
+        auto* pending = static_cast<Pending*>(*context);
+        if (!pending) {
+            // The headers are in: the body (if any) follows in later calls.
+            auto fresh = std::make_unique<Pending>();
+            HttpRequest& req = fresh->request;
+            req.method = method;
+            req.path = url;
+            req.remoteAddr = addressOf(connection);
+            if (const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_TYPE))
+                req.contentType = type;
+            MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectArgument, &req.params);
+            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            fresh->tooLarge = length && std::strtoull(length, nullptr, 10) > settings.maxBodyBytes;
+            *context = fresh.release();  // freed when the request completes (onCompleted)
+            if (static_cast<Pending*>(*context)->tooLarge) return answerTooLarge(connection);
+            return MHD_YES;
+        }
+        if (*size > 0) {
+            if (pending->request.body.size() + *size > settings.maxBodyBytes) pending->tooLarge = true;
+            if (!pending->tooLarge) pending->request.body.append(data, *size);
+            *size = 0;
+            return MHD_YES;
+        }
+        if (pending->tooLarge) return answerTooLarge(connection);
+        if (ReadDeadlines::Watch* watch = watchOf(connection)) watch->answering();
+        HttpRequest& req = pending->request;
+        if (req.contentType.rfind("application/x-www-form-urlencoded", 0) == 0)
+            parseQuery(req.body, req.params);
+        else if (req.isMultipart())
+            parseMultipart(req.body, req.contentType, req.files);
+        HttpResponse res;
+        self.owner.dispatch(req, res);
+        return queue(connection, res);
+    }
+
+    static MHD_Result answerTooLarge(MHD_Connection* connection) {
+        if (ReadDeadlines::Watch* watch = watchOf(connection)) watch->answering();
+        HttpResponse res;
+        res.status = 413;
+        return queue(connection, res);
+    }
+
+    static void onCompleted(void*, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
+        std::unique_ptr<Pending> done(static_cast<Pending*>(*context));
+        *context = nullptr;
+        if (ReadDeadlines::Watch* watch = watchOf(connection)) watch->awaiting();
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void** socketContext, MHD_ConnectionNotificationCode code) {
+        auto& self = *static_cast<Impl*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext = info ? self.deadlines.opened(info->connect_fd) : nullptr;
+        } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            self.deadlines.closed(static_cast<ReadDeadlines::Watch*>(*socketContext));
+            *socketContext = nullptr;
+        }
+    }
+};
+
+std::string HttpRequest::param(const std::string& key) const {
+    auto it = params.find(key);
+    return it == params.end() ? std::string() : it->second;
+}
+
+std::string HttpRequest::file(const std::string& name) const {
+    auto it = files.find(name);
+    return it == files.end() ? std::string() : it->second;
+}
+
+HttpListener::HttpListener(Settings settings) : settings_(settings) {}
+
+HttpListener::~HttpListener() { stop(); }
+
+void HttpListener::route(const std::string& method, const std::string& pattern, Handler handler) {
+    routes_.push_back(Route{method, std::regex(pattern), std::move(handler)});
+}
+
+void HttpListener::dispatch(HttpRequest& request, HttpResponse& response) const {
+    const std::string method = request.method == "HEAD" ? std::string("GET") : request.method;
+    for (const Route& r : routes_) {
+        if (r.method != method) continue;
+        std::smatch m;
+        if (!std::regex_match(request.path, m, r.pattern)) continue;
+        request.matches.assign(m.begin(), m.end());
+        try {
+            r.handler(request, response);
+        } catch (const std::exception& e) {
+            BW_LOG_ERROR("web ", request.path, " failed: ", e.what());
+            response = HttpResponse{};
+            response.status = 500;
+        }
+        return;
+    }
+    response.status = 404;
+}
+
+int HttpListener::capFor(int configured, long fileLimit) {
+    int cap = std::max(1, configured);
+    // A quarter of what the limit leaves beyond a reserve: the game link takes half, the
+    // database, pictures and listeners the rest.
+    if (fileLimit > 0) cap = std::min<long>(cap, std::max(16L, (fileLimit - 256) / 4));
+    return cap;
+}
+
+bool HttpListener::bind(const std::string& host, int port, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string where = host + ":" + std::to_string(port);
+    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+        error = "cannot resolve the web listener address " + host;
+        return false;
+    }
+    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int one = 1;
+    const bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) == 0 &&
+                       ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 1024) == 0;
+    ::freeaddrinfo(found);
+    sockaddr_storage local{};
+    socklen_t len = sizeof local;
+    if (!bound || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0) {
+        if (fd >= 0) ::close(fd);
+        error = "cannot listen on " + where;
+        return false;
+    }
+    port_ = ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&local)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    listenFd_ = fd;
+    return true;
+}
+
+bool HttpListener::start(std::string& error) {
+    if (listenFd_ < 0) {
+        error = "the web listener is not bound";
+        return false;
+    }
+    rlimit files{};
+    long fileLimit = 0;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) fileLimit = static_cast<long>(files.rlim_cur);
+    const int threads = std::clamp(settings_.threads, 1, 64);
+    // Every polling thread takes its share of the total: each needs at least a few.
+    connectionCap_ = std::max(capFor(settings_.maxConnections, fileLimit), threads * 4);
+
+    impl_ = std::make_unique<Impl>(*this, settings_.readDeadlineSeconds);
+    impl_->daemon = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
+        MHD_OPTION_LISTEN_SOCKET, listenFd_,
+        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(threads),
+        MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(connectionCap_),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(std::max(1, settings_.maxConnectionsPerAddress)),
+        MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(std::max(1, settings_.idleSeconds)),
+        MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
+        MHD_OPTION_END);
+    if (!impl_->daemon) {
+        impl_.reset();
+        error = "the web listener did not start on port " + std::to_string(port_);
+        return false;
+    }
+    listenFd_ = -1;  // the daemon's now: it closes it when it stops
+    return true;
+}
+
+void HttpListener::stop() {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    if (!impl_) return;
+    if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
+    impl_.reset();
+}
+
+}  // namespace server
