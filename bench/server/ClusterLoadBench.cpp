@@ -224,17 +224,28 @@ int main(int argc, char** argv) {
             rawPool.emplace(database, static_cast<std::size_t>(connections));
             rawStore.emplace(*rawPool);
             rawHistory.emplace(*rawStore);
+            // Every caller's connection open before the clock starts, as a server's would be.
+            std::vector<server::DatabasePool::Lease> warm;
+            for (int i = 0; i < connections; ++i) warm.push_back(rawPool->lease());
         }
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
         std::atomic<int> failed{0};
         std::vector<std::thread> threads;
-        const auto t0 = Clock::now();
+        // Each caller signs in (and its server connection's database work warms up) before
+        // the clock starts: the figures are of the steady load.
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        const auto start = [&] {
+            ++ready;
+            while (!go.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
         for (int i = 0; i < connections; ++i) {
             threads.emplace_back([&, i] {
                 const auto me = static_cast<std::size_t>(i);
                 if (raw) {
                     const RawCycle cycle{*rawStore, *rawHistory, *rules};
                     server::Rng rng(static_cast<std::uint64_t>(i) + 1);
+                    start();
                     for (int n = 0; n < spinsEach; ++n) {
                         const auto s = Clock::now();
                         try {
@@ -248,21 +259,28 @@ int main(int argc, char** argv) {
                     return;
                 }
                 Conn c;
-                if (!c.open(ports[me % ports.size()])) {
-                    ++failed;
-                    return;
-                }
-                GameMessages::MessageBuffer m;
-                GameMessages::buildGetUserData(m, ids[me], 0);
-                c.send(m);
-                if (!c.wait(GameMessages::GET_USERDATA)) {
-                    ++failed;
-                    return;
-                }
                 const std::string key = "LOADKEY" + std::to_string(i);
-                GameMessages::MessageBuffer spin, take;
+                GameMessages::MessageBuffer m, spin, take;
+                GameMessages::buildGetUserData(m, ids[me], 0);
                 GameMessages::buildKeyedRequest(spin, GameMessages::WHEEL_SPIN, key);
                 GameMessages::buildKeyedRequest(take, GameMessages::TAKE, key);
+                bool signedIn = c.open(ports[me % ports.size()]);
+                if (signedIn) {
+                    c.send(m);
+                    signedIn = c.wait(GameMessages::GET_USERDATA);
+                }
+                // One untimed cycle (the players hold a spare spin's credits).
+                if (signedIn) {
+                    c.send(spin);
+                    signedIn = c.wait(GameMessages::WHEEL_SPIN);
+                }
+                if (signedIn) {
+                    c.send(take);
+                    signedIn = c.wait(GameMessages::TAKE);
+                }
+                if (!signedIn) ++failed;
+                start();
+                if (!signedIn) return;
                 for (int n = 0; n < spinsEach; ++n) {
                     const auto s = Clock::now();
                     c.send(spin);
@@ -279,6 +297,9 @@ int main(int argc, char** argv) {
                 }
             });
         }
+        while (ready.load() < connections) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto t0 = Clock::now();
+        go = true;
         for (auto& t : threads) t.join();
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         failures = failed.load();

@@ -244,6 +244,15 @@ void PgDatabase::rollbackQuietly() noexcept {
 }
 
 void PgDatabase::migrate() {
+    // A schema already up to date (every connection of a pool after the first) needs no lock:
+    // one read, and no connection waits for another process's opening.
+    if (pg_result* r = PQexec(conn_, "SELECT version FROM schema_version")) {
+        const bool current = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 &&
+                             std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) ==
+                                 static_cast<long long>(schemaMigrations().size());
+        PQclear(r);
+        if (current) return;
+    }
     Transaction tx(*this);
     simple(kMigrationLock);
     simple("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
