@@ -310,11 +310,11 @@ bool SocialScript::collectCoins(const json& args) {
         return false;
     }
     const json& gift = stored.front();
+    const int count = AnswerValues::int32Of(gift, "gcnt").value_or(0), itemType = AnswerValues::int32Of(gift, "gitemtype").value_or(-1);
     const auto text = GiftPopup::giftText(AnswerValues::textOf(gift, "name"), AnswerValues::int32Of(gift, "gtype").value_or(-2),
-                                          AnswerValues::int64Of(gift, "gcredit").value_or(0), AnswerValues::int32Of(gift, "gcnt").value_or(0),
-                                          AnswerValues::int32Of(gift, "gitemtype").value_or(-1));
+                                          AnswerValues::int64Of(gift, "gcredit").value_or(0), count, itemType);
     const auto planned = GiftPopup::giftText(args.value("nick", std::string()), static_cast<int>(GiftPopup::GIFT_TYPE::CREDIT), kCoins,
-                                             AnswerValues::int32Of(gift, "gcnt").value_or(0), AnswerValues::int32Of(gift, "gitemtype").value_or(-1));
+                                             count, itemType);
     check("the gift from A", fromA.front().text, text.value_or("?"), planned);
     const std::int64_t idx = fromA.front().idx, before = UserMenuData::CCoin;
     if (!tour_.collectGift(idx)) return false;
@@ -335,8 +335,8 @@ bool SocialScript::viewRanking(const json& args) {
     auto rows = tour_.ranking();
     auto stored = rows ? askServer(eng_, steps_, "ranking: server", WebManager::WEB_API_GET_RANK, json::object()) : std::nullopt;
     if (!stored) return false;
-    check("ranking rows", num(static_cast<std::int64_t>(rows->size())), num(static_cast<std::int64_t>(stored->value("rank", json::array()).size())),
-          num(kRankRows));
+    const auto storedRows = static_cast<std::int64_t>(stored->value("rank", json::array()).size());
+    check("ranking rows", num(static_cast<std::int64_t>(rows->size())), num(storedRows), num(kRankRows));
     check("ranking order", idList(*rows), idList(*stored, "rank", "uniqid"));
     OtherUserPopup* card = tour_.openCardFromRanking(uid);
     auto other = card ? ask("card: server aquarium", WebManager::WEB_API_USER_OTHER,

@@ -213,7 +213,8 @@ std::optional<std::vector<SocialTour::Row>> SocialTour::ranking() {
             return rank && !loading(rank->loadingObj) && idle();
         }))
         return std::nullopt;
-    return rowsOf<RankItem>(popupOf<RankPopup>(ui_, "RankPopup")->parentTrm, [](const RankItem& r) { return Row{r.userUid, r.userUid, r.nick}; });
+    return rowsOf<RankItem>(popupOf<RankPopup>(ui_, "RankPopup")->parentTrm,
+                            [](const RankItem& r) { return Row{r.userUid, r.userUid, r.nick}; });
 }
 
 OtherUserPopup* SocialTour::openCardFromRanking(std::int64_t uid) {
