@@ -5,11 +5,13 @@
 // DATABASE: a PostgreSQL URI or a SQLite file path. Prints one line each:
 //   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
 //   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
+// and then "cpu: this process A s, servers B s" (processor time, user and system).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
             store.setBalances(*id, 100LL * spinsEach + 100, 0, 0);
             ids.push_back(*id);
         }
-        // Raw: the store of a server process, a connection for each caller.
+        // Raw: the store of a server process (its writers too), a connection for each caller.
         std::optional<server::DatabasePool> rawPool;
         std::optional<server::PlayerStore> rawStore;
         std::optional<server::CycleHistory> rawHistory;
@@ -221,7 +223,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             rules.emplace(tables, cfg.rtp);
-            rawPool.emplace(database, static_cast<std::size_t>(connections));
+            rawPool.emplace(database, static_cast<std::size_t>(connections), static_cast<std::size_t>(cfg.databaseWriters));
             rawStore.emplace(*rawPool);
             rawHistory.emplace(*rawStore);
             // Every caller's connection open before the clock starts, as a server's would be.
@@ -311,6 +313,15 @@ int main(int argc, char** argv) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
+    // The processor time of the run: this process (clients, or the raw callers) and the
+    // server processes, reaped above.
+    const auto seconds = [](int who) {
+        rusage u{};
+        ::getrusage(who, &u);
+        const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return s(u.ru_utime) + s(u.ru_stime);
+    };
+    std::printf("cpu: this process %.2f s, servers %.2f s\n", seconds(RUSAGE_SELF), seconds(RUSAGE_CHILDREN));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return failures == 0 ? 0 : 1;

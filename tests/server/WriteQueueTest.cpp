@@ -86,13 +86,9 @@ class StoreWrites : public testing_server::StoreBackendTest {};
 INSTANTIATE_TEST_SUITE_P(Backends, StoreWrites, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          testing_server::backendName);
 
-// SQLite's group commit: the operations queued while a batch runs share the next one.
-class GroupCommit : public testing_server::StoreBackendTest {};
-INSTANTIATE_TEST_SUITE_P(Backends, GroupCommit, testing::Values(Backend::SQLite), testing_server::backendName);
-
-// PostgreSQL: each operation in a transaction of its own, its writes pipelined.
-class OwnTransactions : public testing_server::StoreBackendTest {};
-INSTANTIATE_TEST_SUITE_P(Backends, OwnTransactions, testing::Values(Backend::PostgreSQL), testing_server::backendName);
+// PostgreSQL's writers send their writes without waiting for each answer.
+class PipelinedWrites : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, PipelinedWrites, testing::Values(Backend::PostgreSQL), testing_server::backendName);
 
 TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     // Spins and takes through the writer's batches, G-Coin conversions through a pooled
@@ -132,7 +128,7 @@ TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     EXPECT_EQ(f.store.writes().stats().failed, 0u);
 }
 
-TEST_P(GroupCommit, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
+TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("solo", 0, 0);
     const std::int64_t other = f.player("other", 0, 0);
@@ -187,7 +183,7 @@ TEST_P(GroupCommit, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     EXPECT_EQ(after.failed - before.failed, failures.size());
 }
 
-TEST_P(GroupCommit, ABatchWhoseTransactionEndedFailsEveryCaller) {
+TEST_P(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
     // SQLite rolls a whole transaction back on some errors (disk full, I/O); the changes of
     // operations that already ran are gone then, and none of them may be reported as done.
     StoreFixture f(GetParam());
@@ -226,7 +222,7 @@ TEST_P(GroupCommit, ABatchWhoseTransactionEndedFailsEveryCaller) {
     EXPECT_EQ(f.store.get(id)->gift, 7);
 }
 
-TEST_P(GroupCommit, StopAnswersEverythingQueuedThenRefuses) {
+TEST_P(StoreWrites, StopAnswersEverythingQueuedThenRefuses) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("s", 0, 0);
     WriteQueue& q = f.store.writes();
@@ -279,7 +275,7 @@ TEST_P(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
     EXPECT_TRUE(h2.srv().store().unsettledPlayers().empty());
 }
 
-TEST_P(OwnTransactions, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectionGoesOn) {
+TEST_P(PipelinedWrites, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectionGoesOn) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("solo", 0, 0);
     const std::int64_t other = f.player("other", 0, 0);
@@ -296,7 +292,7 @@ TEST_P(OwnTransactions, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectio
              throw std::runtime_error("rule refused");
          },
          false},
-        {"an unanswered write breaks a rule; the commit reports it",
+        {"an unanswered write breaks a rule; the end of the operation reports it",
          [&](Database& db) {
              addGift(db, id, 1000);
              db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
@@ -345,7 +341,7 @@ TEST_P(OwnTransactions, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectio
     EXPECT_EQ(q.stats().failed, cases.size());
 }
 
-TEST_P(OwnTransactions, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {
+TEST_P(PipelinedWrites, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("cut", 0, 0);
     WriteQueue& q = f.store.writes();
@@ -363,34 +359,6 @@ TEST_P(OwnTransactions, AConnectionLostWithWritesUnansweredFailsTheOperationOnly
     // The pool's connections come back on their own: every later write is made.
     for (int i = 0; i < 10; ++i) q.run([&](Database& db) { addGift(db, id, 1); });
     EXPECT_EQ(f.store.get(id)->gift, 10);
-}
-
-TEST_P(OwnTransactions, StopWaitsForRunningOperationsThenRefuses) {
-    StoreFixture f(GetParam());
-    const std::int64_t id = f.player("halt", 0, 0);
-    WriteQueue& q = f.store.writes();
-    WriterGate gate;
-    ASSERT_TRUE(gate.close(q));
-    std::atomic<bool> gateOpen{false}, openWhenStopped{false};
-    std::thread stopper([&] {
-        q.stop();
-        openWhenStopped = gateOpen.load();
-    });
-    // Refused as soon as the stop began; the operation inside is let go only then.
-    for (;;) {
-        try {
-            q.run([&](Database& db) { addGift(db, id, 1); });
-        } catch (const DbError&) {
-            break;
-        }
-    }
-    const std::int64_t before = f.store.get(id)->gift;
-    gateOpen = true;
-    gate.release();
-    stopper.join();
-    EXPECT_TRUE(openWhenStopped.load());
-    EXPECT_THROW(q.run([&](Database& db) { addGift(db, id, 100); }), DbError);
-    EXPECT_EQ(f.store.get(id)->gift, before);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ std::string usageText() {
            "  --database DB         sqlite:DIR (default: the data folder) or a PostgreSQL URI\n"
            "                        postgresql://... shared by several server processes\n"
            "  --db-connections N    pooled database connections (default 64 SQLite, 32 PostgreSQL)\n"
-           "  --db-writers N        PostgreSQL: pooled connections added for writes (default 4)\n"
+           "  --db-writers N        PostgreSQL group-commit writers (default 4)\n"
            "  --process-lease S     seconds after which a silent process's cycles are settled (default 10)\n"
            "  --content DIR         content folder (resources/key.txt, tables)\n"
            "  --catalogue DIR       remote asset catalogue folder\n"

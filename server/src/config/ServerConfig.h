@@ -35,7 +35,7 @@ struct ServerConfig {
     // several processes share; empty: sqlite in the data folder. Pictures stay in the data folder.
     std::string database;
     int databaseConnections = 0;  // pooled connections; 0: 64 on SQLite, 32 on PostgreSQL
-    int databaseWriters = 4;      // PostgreSQL: pooled connections added for writes (SQLite has one writer)
+    int databaseWriters = 4;      // PostgreSQL: group-commit writer connections (SQLite has one)
     int heartbeatMs = 2000;       // how often a process tells the others it is alive
     int processLeaseSeconds = 10; // a process not heard of for this long has ended
     std::string catalogueDir;   // remote asset catalogue folder

@@ -124,9 +124,11 @@ public:
     virtual Backend backend() const = 0;
     // PostgreSQL: inside the transactions begun from now on, BEGIN and the statements run by
     // exec() go out without waiting for their answers, and travel with the next statement
-    // whose rows are read, changes() or COMMIT: one round trip for all of them. An error of
-    // such a statement surfaces there and fails the transaction. SQLite ignores it.
+    // whose rows are read, changes(), flush() or COMMIT: one round trip for all of them. An
+    // error of such a statement surfaces there and fails the transaction. SQLite ignores it.
     virtual void pipelineWrites(bool) {}
+    // Waits for the statements sent without waiting and throws the error of a failed one.
+    virtual void flush() {}
 
     // BEGIN ... COMMIT; rolled back when destroyed without commit(). On SQLite it holds the
     // write lock for its whole length (BEGIN IMMEDIATE).

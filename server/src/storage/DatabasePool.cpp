@@ -9,15 +9,20 @@ DatabasePool::DatabasePool(std::string location, std::size_t capacity, std::size
     // Opening the first connection creates and migrates the schema before anyone else runs.
     idle_.push_back(Database::open(location_, &writeLock_));
     open_ = 1;
-    // SQLite: one writer, opened without the lock (its lease holds the lock). PostgreSQL's
-    // writes run on pooled connections, as many more as there would be writers.
-    if (postgres()) {
-        capacity_ += std::max<std::size_t>(writers, 1);
-        return;
+    // SQLite: one writer, opened without the lock (its lease holds the lock).
+    const std::size_t n = postgres() ? std::max<std::size_t>(writers, 1) : 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto w = std::make_unique<Writer>();
+        w->db = Database::open(location_);
+        // A batch that waits this long for a row is in a deadlock with another process's
+        // batch (or close to one): it rolls back and runs again (see WriteQueue).
+        if (postgres()) {
+            w->db->execScript("SET lock_timeout = '100ms'");
+            // BEGIN, the savepoints and the writes go out without waiting (see Database).
+            w->db->pipelineWrites(true);
+        }
+        writers_.push_back(std::move(w));
     }
-    auto w = std::make_unique<Writer>();
-    w->db = Database::open(location_);
-    writers_.push_back(std::move(w));
 }
 
 DatabasePool::~DatabasePool() = default;

@@ -17,8 +17,7 @@ namespace server {
 class DatabasePool {
 public:
     // At most `capacity` connections are leased at once; a caller beyond that waits for one.
-    // `writers`: PostgreSQL: connections added to the pool for the writes (each runs on a
-    // pooled connection, see WriteQueue); SQLite has its one writer connection whatever it is.
+    // `writers`: connections (and threads) of the group-commit queue; SQLite has one writer.
     explicit DatabasePool(std::string location, std::size_t capacity = 4, std::size_t writers = 1);
     ~DatabasePool();
 
@@ -69,7 +68,7 @@ private:
 
     std::string location_;
     Database::Backend backend_;
-    std::mutex writeLock_;  // SQLite: the one write lock of the file
+    std::mutex writeLock_;  // SQLite: the one write lock of the file; PostgreSQL: writer 0's
     struct Writer {
         std::mutex lock;
         std::unique_ptr<Database> db;

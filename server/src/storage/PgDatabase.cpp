@@ -158,14 +158,24 @@ void PgDatabase::prepareStatement(const std::string& name, const std::string& sq
     PQclear(drain(true));
 }
 
-int PgDatabase::changes() {
+void PgDatabase::resumePipeline() {
+    if (!pipelining_ || inPipeline_ || PQtransactionStatus(conn_) != PQTRANS_INTRANS) return;
+    if (PQenterPipelineMode(conn_) == 1) inPipeline_ = true;
+}
+
+void PgDatabase::flush() {
     if (inPipeline_ && !queue_.empty()) drain(false);
+}
+
+int PgDatabase::changes() {
+    flush();
     return changes_;
 }
 
 void PgDatabase::simple(const char* sql) {
     leavePipeline();
     PQclear(check(PQexec(conn_, sql), sql));
+    resumePipeline();
 }
 
 Statement& PgDatabase::prepare(const std::string& sql) {
@@ -185,6 +195,7 @@ void PgDatabase::execScript(const std::string& sql) {
     if (it == scripts_.end()) it = scripts_.emplace(sql, SqlDialect::schemaToPostgres(sql)).first;
     leavePipeline();
     PQclear(check(PQexec(conn_, it->second.c_str()), "exec"));
+    resumePipeline();
 }
 
 std::int64_t PgDatabase::lastInsertId() {
@@ -192,6 +203,7 @@ std::int64_t PgDatabase::lastInsertId() {
     pg_result* r = check(PQexec(conn_, "SELECT lastval()"), "lastval");
     std::int64_t id = PQntuples(r) > 0 ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
     PQclear(r);
+    resumePipeline();
     return id;
 }
 

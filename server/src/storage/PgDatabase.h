@@ -27,6 +27,7 @@ public:
     bool inTransaction() const override;
     Backend backend() const override { return Backend::PostgreSQL; }
     void pipelineWrites(bool on) override { pipelining_ = on; }
+    void flush() override;
 
     pg_conn* handle() { return conn_; }
     // Counts reconnections: statements prepared on an older connection prepare again.
@@ -58,6 +59,9 @@ private:
     void queued(bool sent, const std::string& what);
     pg_result* drain(bool keepLast);
     void leavePipeline();
+    // Back in pipeline mode after a statement that needed to leave it, inside a pipelined
+    // transaction (a savepoint rolled back to, an id read).
+    void resumePipeline();
     [[noreturn]] void lost(const std::string& what);
 
     pg_conn* conn_ = nullptr;

@@ -14,16 +14,10 @@ namespace {
 // Runs of a batch that keeps losing conflicts before its callers get the error.
 constexpr int kConflictRuns = 8;
 
-// The queue whose operation this thread is running alone (see runAlone).
-thread_local const WriteQueue* runningHere = nullptr;
-
 }  // namespace
 
 WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch) : pool_(pool), maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
     if (!pool_.postgres()) checkpoints_ = std::make_unique<Checkpointer>(pool.path());
-    // PostgreSQL commits the transactions of its many connections together by itself.
-    direct_ = pool_.postgres();
-    if (direct_) return;
     for (std::size_t i = 0; i < pool_.writers(); ++i) threads_.emplace_back([this, i] { loop(i); });
 }
 
@@ -31,12 +25,8 @@ WriteQueue::~WriteQueue() { stop(); }
 
 void WriteQueue::stop() {
     {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        // Operations already running on their callers' connections finish first (the one
-        // calling, when an operation stops the queue, is one of them).
-        const std::size_t mine = runningHere == this ? 1 : 0;
-        idle_.wait(lock, [this, mine] { return running_ == mine; });
     }
     wake_.notify_all();
     for (std::thread& t : threads_)
@@ -54,11 +44,6 @@ std::size_t WriteQueue::queued() {
 }
 
 void WriteQueue::submit(Job& job) {
-    if (direct_) {
-        runAlone(job);
-        if (job.error) std::rethrow_exception(job.error);
-        return;
-    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopping_) throw DbError("store is shutting down: change not made");
@@ -115,12 +100,14 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
         bool first = true;
         for (Job* job : batch) {
             job->error = nullptr;
-            // Cached statements cost less than parsing the pair each time.
+            // Cached statements; on PostgreSQL they travel with the operation's first read.
             if (!first) db->prepare("RELEASE op").exec();
             db->prepare("SAVEPOINT op").exec();
             first = false;
             try {
                 job->fn(job->ctx, *db);
+                // Its writes still on their way are answered now: an error among them is its own.
+                db->flush();
             } catch (const DbError& e) {
                 job->error = std::current_exception();
                 conflict = e.retryable() && !lastTry;
@@ -144,49 +131,6 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
             if (!job->error) job->error = error;
     }
     return true;
-}
-
-void WriteQueue::runAlone(Job& job) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) throw DbError("store is shutting down: change not made");
-        ++running_;
-    }
-    std::uint64_t retried = 0;
-    try {
-        auto db = pool_.lease();
-        runningHere = this;
-        db->pipelineWrites(true);
-        std::minstd_rand jitter(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&job)));
-        for (int run = 1;; ++run) {
-            job.error = nullptr;
-            try {
-                Database::Transaction tx(*db);
-                job.fn(job.ctx, *db);
-                tx.commit();
-            } catch (const DbError& e) {
-                job.error = std::current_exception();
-                if (e.retryable() && run < kConflictRuns) {
-                    ++retried;
-                    std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (500 * run)));
-                    continue;
-                }
-            } catch (...) {
-                job.error = std::current_exception();
-            }
-            break;
-        }
-        db->pipelineWrites(false);
-    } catch (...) {
-        job.error = std::current_exception();  // no connection to be had
-    }
-    runningHere = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++stats_.batches;
-    ++stats_.operations;
-    stats_.retried += retried;
-    if (job.error) ++stats_.failed;
-    if (--running_ == 0) idle_.notify_all();
 }
 
 void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {

@@ -3,10 +3,9 @@
 // drains a shared queue of operations: everything queued while its previous batch ran goes
 // into ONE transaction, each operation inside its own savepoint, and the batch commits once.
 // A caller blocks until the commit that holds its change is done, so no answer reports an
-// unstored change. That is SQLite's path (one writer). On PostgreSQL, which commits the
-// transactions of many connections together by itself, each operation runs in a transaction
-// of its own on a pooled connection, on the caller's thread, its writes pipelined (see
-// Database::pipelineWrites); a lost conflict runs it again.
+// unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
+// their batches apart), and their statements that return nothing, the savepoints and BEGIN
+// go out without waiting, answered with the next read (or at the end of the operation).
 //
 // An operation that throws rolls back to its savepoint alone and its caller gets the
 // exception; its neighbours commit. When an operation loses a deadlock or waits too long
@@ -99,9 +98,6 @@ private:
     // Queues the job, waits for its batch, rethrows its error.
     void submit(Job& job);
     void loop(std::size_t writer);
-    // PostgreSQL: the job in a transaction of its own on a pooled connection, on the caller's
-    // thread; run again after a conflict with another connection.
-    void runAlone(Job& job);
     void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
     // One transaction for `batch`; false (everything rolled back, no error set) after a
     // conflict with another connection, unless `lastTry`.
@@ -114,9 +110,6 @@ private:
     std::condition_variable wake_;
     std::deque<Job*> queue_;
     bool stopping_ = false;
-    bool direct_ = false;
-    std::size_t running_ = 0;  // jobs inside runAlone
-    std::condition_variable idle_;
     Stats stats_;
     std::vector<std::thread> threads_;
 };
