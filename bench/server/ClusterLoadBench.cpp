@@ -2,6 +2,7 @@
 // raw cost of the same SQL statements run straight against that database.
 //   bench_cluster_load DATABASE PROCESSES CONNECTIONS SPINS_EACH   the servers, clients spread over them
 //   bench_cluster_load DATABASE raw CONNECTIONS SPINS_EACH         the statements alone, one connection each
+// A fifth argument sets each server's (and the raw store's) writer connections (--db-writers).
 // DATABASE: a PostgreSQL URI or a SQLite file path. Prints one line each:
 //   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
 //   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
@@ -112,6 +113,8 @@ void report(const char* what, int connections, std::vector<std::vector<double>>&
 
 server::ServerConfig benchConfig(const std::string& database, int gamePort, const std::filesystem::path& dir);
 
+int writersOverride = 0;  // the fifth argument; 0: the server's default
+
 // One server process on the database, serving until it is killed.
 pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir) {
     const pid_t pid = ::fork();
@@ -140,6 +143,7 @@ server::ServerConfig benchConfig(const std::string& database, int gamePort, cons
     cfg.bigWinNotice = 1LL << 60;
     // Every bench client connects from the loopback address.
     cfg.maxGameConnectionsPerAddress = cfg.maxGameConnections;
+    if (writersOverride > 0) cfg.databaseWriters = writersOverride;
     return cfg;
 }
 
@@ -175,7 +179,7 @@ struct RawCycle {
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: bench_cluster_load DATABASE PROCESSES|raw CONNECTIONS SPINS_EACH\n");
+        std::fprintf(stderr, "usage: bench_cluster_load DATABASE PROCESSES|raw CONNECTIONS SPINS_EACH [WRITERS]\n");
         return 2;
     }
     const std::string database = argv[1];
@@ -183,6 +187,7 @@ int main(int argc, char** argv) {
     const int processes = raw ? 0 : std::max(1, std::atoi(argv[2]));
     const int connections = std::max(1, std::atoi(argv[3]));
     const int spinsEach = std::max(1, std::atoi(argv[4]));
+    if (argc > 5) writersOverride = std::atoi(argv[5]);
     auto dir = std::filesystem::temp_directory_path() / ("bw-cluster-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 

@@ -341,6 +341,28 @@ TEST_P(PipelinedWrites, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectio
     EXPECT_EQ(q.stats().failed, cases.size());
 }
 
+TEST_P(PipelinedWrites, AnEndedProcessesCycleThatAnotherConnectionHoldsIsLeftForTheNextRound) {
+    // Two live processes settling the cycles of a third that ended: the second one to reach a
+    // player skips it at once instead of holding its whole batch behind the first one's lock.
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("orphan", 0, 0);
+    auto other = f.pool.openOwn();
+    other->prepare("INSERT INTO pending(player_id, win, owner) VALUES (?, 500, 'ended')").bind(1, id).exec();
+    {
+        Database::Transaction tx(*other);
+        Statement& hold = other->prepare("SELECT win FROM pending WHERE player_id=? FOR UPDATE");
+        hold.bind(1, id);
+        ASSERT_TRUE(hold.step());
+        hold.reset();
+        EXPECT_FALSE(f.store.settleIfOwnedBy(id, "ended"));
+        EXPECT_EQ(f.store.writes().stats().retried, 0u) << "the batch waited for the row";
+        EXPECT_EQ(f.store.get(id)->gift, 0);
+    }  // the other connection lets go without a change
+    EXPECT_TRUE(f.store.settleIfOwnedBy(id, "ended"));
+    EXPECT_EQ(f.store.get(id)->gift, 500);
+    EXPECT_EQ(f.store.pending(id).win, 0);
+}
+
 TEST_P(PipelinedWrites, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {
     StoreFixture f(GetParam());
     const std::int64_t id = f.player("cut", 0, 0);
@@ -359,6 +381,14 @@ TEST_P(PipelinedWrites, AConnectionLostWithWritesUnansweredFailsTheOperationOnly
     // The pool's connections come back on their own: every later write is made.
     for (int i = 0; i < 10; ++i) q.run([&](Database& db) { addGift(db, id, 1); });
     EXPECT_EQ(f.store.get(id)->gift, 10);
+    // With the writer's session settings: a lock held elsewhere still ends its wait soon.
+    const std::string timeout = q.run([&](Database& db) {
+        Statement& s = db.prepare("SELECT current_setting('lock_timeout')");
+        const std::string v = s.step() ? s.columnText(0) : std::string();
+        s.reset();
+        return v;
+    });
+    EXPECT_EQ(timeout, "100ms");
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ public:
     virtual void pipelineWrites(bool) {}
     // Waits for the statements sent without waiting and throws the error of a failed one.
     virtual void flush() {}
+    // Session settings (SET ...), given again to a connection made anew after a lost one.
+    virtual void setSession(const std::string& sql) { execScript(sql); }
 
     // BEGIN ... COMMIT; rolled back when destroyed without commit(). On SQLite it holds the
     // write lock for its whole length (BEGIN IMMEDIATE).

@@ -70,14 +70,23 @@ DbError PgDatabase::failure(pg_result* result, const std::string& what) {
     if (state && std::strncmp(state, "23", 2) == 0) kind = DbError::Kind::Constraint;
     if (state && (std::strcmp(state, "40P01") == 0 || std::strcmp(state, "40001") == 0 || std::strcmp(state, "55P03") == 0)) kind = DbError::Kind::Retry;
     if (result) PQclear(result);
-    if (PQstatus(conn_) == CONNECTION_BAD) {
-        // The database restarted or the link broke: the next statement runs on a new connection.
-        PQreset(conn_);
-        ++generation_;
-        inPipeline_ = false;
-        queue_.clear();
-    }
+    // The database restarted or the link broke: the next statement runs on a new connection.
+    if (PQstatus(conn_) == CONNECTION_BAD) reconnect();
     return DbError("postgresql " + what + ": " + msg, kind);
+}
+
+void PgDatabase::reconnect() {
+    PQreset(conn_);
+    ++generation_;
+    inPipeline_ = false;
+    queue_.clear();
+    // The new session starts with the settings the old one was given.
+    if (!session_.empty() && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, session_.c_str()));
+}
+
+void PgDatabase::setSession(const std::string& sql) {
+    execScript(sql);
+    session_ = SqlDialect::schemaToPostgres(sql);
 }
 
 void PgDatabase::lost(const std::string& what) { throw failure(nullptr, what); }
@@ -98,10 +107,7 @@ pg_result* PgDatabase::drain(bool keepLast) {
             // Out of step with the server: start over on a new connection.
             if (last) PQclear(last);
             const std::string what = queue_[i];
-            PQreset(conn_);
-            ++generation_;
-            inPipeline_ = false;
-            queue_.clear();
+            reconnect();
             lost(what);
         }
         // Each statement's answers end with a null result.

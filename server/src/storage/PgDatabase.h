@@ -28,6 +28,7 @@ public:
     Backend backend() const override { return Backend::PostgreSQL; }
     void pipelineWrites(bool on) override { pipelining_ = on; }
     void flush() override;
+    void setSession(const std::string& sql) override;
 
     pg_conn* handle() { return conn_; }
     // Counts reconnections: statements prepared on an older connection prepare again.
@@ -63,6 +64,8 @@ private:
     // transaction (a savepoint rolled back to, an id read).
     void resumePipeline();
     [[noreturn]] void lost(const std::string& what);
+    // A new connection in place of a lost one, given the session settings again.
+    void reconnect();
 
     pg_conn* conn_ = nullptr;
     std::uint64_t generation_ = 1;
@@ -72,6 +75,7 @@ private:
     bool inPipeline_ = false;  // in libpq's pipeline mode, inside a transaction
     std::vector<std::string> queue_;  // what each unanswered statement is, in order
     std::unordered_map<std::string, std::unique_ptr<PgStatement>> cache_;
+    std::string session_;  // setSession's settings
     std::unordered_map<std::string, std::string> scripts_;  // translated execScript texts
 };
 
