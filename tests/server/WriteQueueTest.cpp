@@ -361,6 +361,8 @@ TEST_P(PipelinedWrites, AnEndedProcessesCycleThatAnotherConnectionHoldsIsLeftFor
     EXPECT_TRUE(f.store.settleIfOwnedBy(id, "ended"));
     EXPECT_EQ(f.store.get(id)->gift, 500);
     EXPECT_EQ(f.store.pending(id).win, 0);
+    // Settled and taken over: another process's later round leaves it alone.
+    EXPECT_FALSE(f.store.settleIfOwnedBy(id, "ended"));
 }
 
 TEST_P(PipelinedWrites, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {

@@ -679,6 +679,9 @@ bool PlayerStore::settleIfOwnedBy(std::int64_t id, const std::string& owner) {
             db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
         }
         if (p.win > 0) creditWin(db, id);
+        // An ended process's cycle becomes this one's: a rich card still owed is drawn here,
+        // and no other process settles the cycle again.
+        if (owner != owner_) db.prepare("UPDATE pending SET owner=? WHERE player_id=?").bind(1, owner_).bind(2, id).exec();
         return true;
     });
 }
