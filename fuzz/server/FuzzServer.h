@@ -4,9 +4,12 @@
 // signed-in players (password "pass-fuzzerN"; the first two friends; each with gifts to spend).
 //
 // Every input starts from the database as it stood after that set-up: restore() copies back,
-// from a snapshot in an attached in-memory database, only the tables the last input changed
-// (seen by an update hook on the writer connection; anything another connection committed
-// brings back every table). An input that changed nothing costs one pragma.
+// from a snapshot in an in-memory database, only the tables the last input changed (seen by an
+// update hook on the writer connection; anything another connection committed brings back
+// every table). An input that changed nothing costs one pragma. The copying runs on a
+// connection of its own, with prepared statements and foreign keys off (no checks while rows
+// are swapped back): switching that pragma on the server's writer would make it prepare all
+// its statements again after every input.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -34,6 +37,7 @@ namespace fuzzing {
 struct FuzzPlayer {
     std::int64_t id = 0;
     std::string key;
+    std::int64_t medal = 0, gift = 0, spin = 0;  // as set up
 };
 
 class FuzzServer {
@@ -49,24 +53,29 @@ public:
     // Puts back every table the previous input changed.
     void restore() {
         server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
-        sqlite3* db = handle(*writer);
-        if (dataVersion(db) != version_) dirty_.insert(tables_.begin(), tables_.end());
+        if (dataVersion(handle(*writer)) != version_) dirty_.insert(tables_.begin(), tables_.end());
         if (dirty_.empty()) return;
-        std::set<std::string> dirty;
-        dirty.swap(dirty_);  // the copying below is seen by the hook too
-        dirty.insert("sqlite_sequence");
-        run(db, "PRAGMA foreign_keys=OFF");  // no cascades while rows are swapped back
-        run(db, "BEGIN IMMEDIATE");
-        for (const std::string& table : dirty) {
+        dirty_.insert("sqlite_sequence");
+        step(begin_);
+        for (const std::string& table : dirty_) {
             auto it = copyBack_.find(table);
             if (it == copyBack_.end()) continue;
-            run(db, it->second.first);
-            run(db, it->second.second);
+            step(it->second.first);
+            step(it->second.second);
         }
-        run(db, "COMMIT");
-        run(db, "PRAGMA foreign_keys=ON");
+        step(commit_);
         dirty_.clear();
-        version_ = dataVersion(db);
+        version_ = dataVersion(handle(*writer));  // the restorer's commit shows there too
+    }
+
+    // True when every player's balances are back at their set-up values (checked after
+    // restore(), so an input's result never depends on the inputs before it).
+    bool pristine() {
+        for (const FuzzPlayer& p : players_) {
+            auto now = server_->store().get(p.id);
+            if (!now || now->medal != p.medal || now->gift != p.gift || now->spin != p.spin) return false;
+        }
+        return true;
     }
 
 private:
@@ -98,6 +107,14 @@ private:
         snapshot();
     }
     ~FuzzServer() {
+        for (auto& [table, statements] : copyBack_) {
+            sqlite3_finalize(statements.first);
+            sqlite3_finalize(statements.second);
+        }
+        sqlite3_finalize(begin_);
+        sqlite3_finalize(commit_);
+        sqlite3_finalize(versionOf_);
+        if (restorer_) sqlite3_close(restorer_);
         server_->stop();
         server_.reset();
         std::error_code ec;
@@ -121,6 +138,13 @@ private:
         server::WebApi& api = server_->api();
         api.call("RequestFriend.php", {{"uniqid", a.id}, {"loginkey", a.key}, {"fruid", b.id}});
         api.call("AddFriend.php", {{"uniqid", b.id}, {"loginkey", b.key}, {"fruid", a.id}});
+        for (FuzzPlayer& p : players_) {
+            auto now = store.get(p.id);
+            if (!now) std::abort();
+            p.medal = now->medal;
+            p.gift = now->gift;
+            p.spin = now->spin;
+        }
     }
 
     static sqlite3* handle(server::Database& db) { return static_cast<server::SqliteDatabase&>(db).handle(); }
@@ -133,28 +157,53 @@ private:
         }
     }
 
-    static std::int64_t dataVersion(sqlite3* db) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA main.data_version", -1, &s, nullptr);
-        std::int64_t v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
-        sqlite3_finalize(s);
+    std::int64_t dataVersion(sqlite3* db) {
+        if (!versionOf_) versionOf_ = prepare(db, "PRAGMA main.data_version");
+        std::int64_t v = sqlite3_step(versionOf_) == SQLITE_ROW ? sqlite3_column_int64(versionOf_, 0) : -1;
+        sqlite3_reset(versionOf_);
         return v;
+    }
+
+    static sqlite3_stmt* prepare(sqlite3* db, const std::string& sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "fuzz reset cannot prepare %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+            std::abort();
+        }
+        return s;
+    }
+
+    void step(sqlite3_stmt* s) {
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "fuzz reset failed: %s: %s\n", sqlite3_sql(s), sqlite3_errmsg(restorer_));
+            std::abort();
+        }
+        sqlite3_reset(s);
     }
 
     void snapshot() {
         server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
         sqlite3* db = handle(*writer);
-        run(db, "ATTACH DATABASE ':memory:' AS snap");
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT name FROM main.sqlite_master WHERE type='table'", -1, &s, nullptr);
+        if (sqlite3_open_v2(server_->store().pool().path().c_str(), &restorer_, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            std::fprintf(stderr, "fuzz reset cannot open the database\n");
+            std::abort();
+        }
+        sqlite3_busy_timeout(restorer_, 10000);
+        run(restorer_, "PRAGMA foreign_keys=OFF");
+        run(restorer_, "ATTACH DATABASE ':memory:' AS snap");
+        sqlite3_stmt* s = prepare(restorer_, "SELECT name FROM main.sqlite_master WHERE type='table'");
         while (sqlite3_step(s) == SQLITE_ROW)
             tables_.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
         for (const std::string& t : tables_) {
             const std::string copy = "snap.\"copy_" + t + "\"";  // "sqlite_" names are reserved
-            run(db, "CREATE TABLE " + copy + " AS SELECT * FROM main.\"" + t + "\"");
-            copyBack_[t] = {"DELETE FROM main.\"" + t + "\"", "INSERT INTO main.\"" + t + "\" SELECT * FROM " + copy};
+            run(restorer_, "CREATE TABLE " + copy + " AS SELECT * FROM main.\"" + t + "\"");
+            copyBack_[t] = {prepare(restorer_, "DELETE FROM main.\"" + t + "\""),
+                            prepare(restorer_, "INSERT INTO main.\"" + t + "\" SELECT * FROM " + copy)};
         }
+        begin_ = prepare(restorer_, "BEGIN IMMEDIATE");
+        commit_ = prepare(restorer_, "COMMIT");
         sqlite3_update_hook(
             db,
             [](void* self, int, const char* database, const char* table, sqlite3_int64) {
@@ -168,7 +217,11 @@ private:
     std::unique_ptr<server::Server> server_;
     std::vector<FuzzPlayer> players_;
     std::vector<std::string> tables_;
-    std::map<std::string, std::pair<std::string, std::string>> copyBack_;  // delete, insert
+    sqlite3* restorer_ = nullptr;  // the connection that copies the snapshot back
+    std::map<std::string, std::pair<sqlite3_stmt*, sqlite3_stmt*>> copyBack_;  // delete, insert
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* versionOf_ = nullptr;  // on the writer connection
     std::set<std::string> dirty_;
     std::int64_t version_ = 0;
 };

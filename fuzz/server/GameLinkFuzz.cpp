@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,18 @@ namespace {
 
 constexpr std::size_t kMaxRequests = 16;
 
+// A script's requests come from a small set (a few thousand distinct messages), so each is
+// framed once: the compressing is the client's work, not the server's.
 void appendFrame(std::string& out, const MessageBuffer& m) {
     static BZip2Scratch scratch;
     static std::vector<std::uint8_t> frame;
-    compressFrame(Bytes(m.data.data(), m.size), FrameKind::Client, frame, &scratch);
-    out.append(frame.begin(), frame.end());
+    static std::map<std::string, std::string> framed;
+    auto [it, fresh] = framed.try_emplace(std::string(reinterpret_cast<const char*>(m.data.data()), m.size));
+    if (fresh) {
+        compressFrame(Bytes(m.data.data(), m.size), FrameKind::Client, frame, &scratch);
+        it->second.assign(frame.begin(), frame.end());
+    }
+    out += it->second;
 }
 
 std::string script(const std::uint8_t* data, std::size_t size, const fuzzing::FuzzPlayer& me) {
@@ -95,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 4096) return 0;
     fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
     fuzz.restore();
+    if (!fuzz.pristine()) std::abort();
     const fuzzing::FuzzPlayer& me = fuzz.players()[0];
     if (data[0] % 2 == 0)
         exchange(std::string(reinterpret_cast<const char*>(data + 1), size - 1));

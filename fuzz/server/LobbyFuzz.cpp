@@ -1,14 +1,17 @@
 // The lobby endpoints (friends, mail, gifts and coin sends, ranking and player cards, shop,
 // inventory, aquarium, collection, daily spin, missions, free credit, adverts, purchases,
-// giveaway, cycle history) through the web API's own dispatch, in process, on a throwaway
+// giveaway, cycle history) through the web API's own dispatch, and the store stand-in's
+// handlers (products, purchase, consume, purchases: "store/..."), in process, on a throwaway
 // database put back as it was before every input. Three players are signed in (the first
 // two are friends). An input is a script of up to eight requests, each:
 //   [endpoint] [caller] [field count] then per field: [name] [kind] [length] [bytes...]
 // caller: bits 0-1 the player (0..2), bit 2 a wrong login key, bit 3 the id as text,
 // bit 4 no credentials at all. A field's kind gives its value: text, a small number, a
-// player id (number or text), a boundary number, or an array of small numbers.
-// Nothing may crash or throw, every answer is an object with a text "code", and no
-// player's balance goes below zero.
+// player id (number or text), a boundary number, an array of small numbers, or the previous
+// answer's value of that name ("orign": its "record"), so a purchase's signed record can
+// reach the purchase report.
+// Nothing may crash or throw, every lobby answer is an object with a text "code" (a store
+// answer: an object), and no player's balance goes below zero.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +21,44 @@
 
 #include "FuzzSeeds.h"
 #include "FuzzServer.h"
+#include "crypto/StoreSigner.h"
 #include "lobby/LobbyFeature.h"
 #include "storage/PlayerStore.h"
+#include "web/StoreService.h"
 #include "web/WebApi.h"
 
 namespace {
 
 using nlohmann::json;
 
-// The lobby's endpoint names, in the order the features register them.
+// The store stand-in's handlers, by path, on the server's own configuration and store key.
+struct Store {
+    using Handler = json (server::StoreService::*)(const json&);
+    static Store& get() {
+        static Store store;
+        return store;
+    }
+    std::unique_ptr<server::StoreSigner> signer;
+    std::unique_ptr<server::StoreService> service;
+    const std::vector<std::pair<std::string, Handler>> paths = {{"store/products", &server::StoreService::products},
+                                                                {"store/purchase", &server::StoreService::purchase},
+                                                                {"store/consume", &server::StoreService::consume},
+                                                                {"store/purchases", &server::StoreService::purchases}};
+
+private:
+    Store() {
+        server::Server& srv = fuzzing::FuzzServer::get();
+        std::string error;
+        signer = server::StoreSigner::open(srv.config(), error);
+        if (!signer) {
+            std::fprintf(stderr, "store key: %s\n", error.c_str());
+            std::abort();
+        }
+        service = std::make_unique<server::StoreService>(srv.config(), srv.store(), *signer, srv.api());
+    }
+};
+
+// The lobby's endpoint names, in the order the features register them, then the store's paths.
 const std::vector<std::string>& endpoints() {
     static const std::vector<std::string> names = [] {
         server::Server& srv = fuzzing::FuzzServer::get();
@@ -34,9 +66,17 @@ const std::vector<std::string>& endpoints() {
         std::vector<std::string> all;
         for (auto& feature : server::makeLobbyFeatures(context))
             for (const auto& route : feature->routes()) all.push_back(route.endpoint);
+        for (const auto& [path, handler] : Store::get().paths) all.push_back(path);
         return all;
     }();
     return names;
+}
+
+// A store path's handler, or null for a lobby endpoint.
+Store::Handler storeHandler(const std::string& endpoint) {
+    for (const auto& [path, handler] : Store::get().paths)
+        if (path == endpoint) return handler;
+    return nullptr;
 }
 
 // Field names the lobby endpoints read.
@@ -46,7 +86,8 @@ const char* const kFields[] = {
     "smstext",  "proplist", "posx",    "posy",      "fishkey",  "bgkey",    "propkey",   "badgekey", "badgeidx",
     "use",      "usetype",  "equiptype", "rewardtype", "akey",  "achiev",   "adid",      "avkey",    "signature",
     "orign",    "uniqkey",  "lang",    "name",      "nick",     "count",    "gitemtype", "gitemcode", "key",
-    "fishix",   "bgix",     "stake",   "room",      "date",     "ltype",    "logintype", "token",    "checkcnt"};
+    "fishix",   "bgix",     "stake",   "room",      "date",     "ltype",    "logintype", "token",    "checkcnt",
+    "productId", "purchaseToken", "ids", "record"};
 constexpr std::size_t kFieldCount = sizeof kFields / sizeof kFields[0];
 
 const char* const kBoundaries[] = {"0", "-1", "1", "99", "100", "2147483647", "2147483648", "-2147483648",
@@ -67,9 +108,9 @@ struct Reader {
     }
 };
 
-json valueOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players) {
+json valueOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players, const char* name, const json& last) {
     const std::uint8_t kind = in.byte(), len = in.byte();
-    switch (kind % 7) {
+    switch (kind % 8) {
         case 0: return in.bytes(len % 64);
         case 1: return static_cast<std::int8_t>(len);
         case 2: return len % 4 < 3 ? players[len % 4].id : std::int64_t{424242};
@@ -80,11 +121,15 @@ json valueOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players) {
             for (char c : in.bytes(len % 16)) list.push_back(static_cast<std::uint8_t>(c) % 32);
             return list;
         }
+        case 7: {
+            const char* from = std::string(name) == "orign" ? "record" : name;
+            return last.is_object() ? last.value(from, json()) : json();
+        }
         default: return std::to_string(static_cast<std::int8_t>(len));
     }
 }
 
-json requestOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players) {
+json requestOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players, const json& last) {
     const std::uint8_t caller = in.byte(), fields = in.byte();
     json req = json::object();
     if (!(caller & 0x10)) {
@@ -98,7 +143,7 @@ json requestOf(Reader& in, const std::vector<fuzzing::FuzzPlayer>& players) {
     }
     for (int i = 0; i < fields % 8 && in.more(); ++i) {
         const char* name = kFields[in.byte() % kFieldCount];
-        req[name] = valueOf(in, players);
+        req[name] = valueOf(in, players, name, last);
     }
     return req;
 }
@@ -117,20 +162,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0 || size > 2048) return 0;
     fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
     fuzz.restore();
+    if (!fuzz.pristine()) std::abort();
     server::Server& srv = fuzz.get();
     const auto& players = fuzz.players();
     Reader in{data, size};
+    json answer;
     for (int n = 0; n < 8 && in.more(); ++n) {
         const std::string& endpoint = endpoints()[in.byte() % endpoints().size()];
-        const json request = requestOf(in, players);
-        json answer;
+        const json request = requestOf(in, players, answer);
+        const Store::Handler store = storeHandler(endpoint);
         try {
-            answer = srv.api().call(endpoint, request, "127.0.0.1");
+            answer = store ? (*Store::get().service.*store)(request) : srv.api().call(endpoint, request, "127.0.0.1");
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s threw on %s: %s\n", endpoint.c_str(), request.dump().c_str(), e.what());
             std::abort();
         }
-        if (!answer.is_object() || !answer.contains("code") || !answer["code"].is_string()) {
+        const bool sound = answer.is_object() && (store || (answer.contains("code") && answer["code"].is_string()));
+        if (!sound) {
             std::fprintf(stderr, "%s answered %s\n", endpoint.c_str(), answer.dump().c_str());
             std::abort();
         }
@@ -176,5 +224,10 @@ std::vector<std::string> fuzzSeeds() {
     seeds.push_back(request("PrizesApply.php", {field("index", 1, 0), field("count", 1, 2)}) + request("GetGivewayList.php", {}));
     seeds.push_back(request("GetRank.php", {field("type", 1, 0)}) + request("GetUserOther.php", {field("othuniqid", 2, 1)}));
     seeds.push_back(request("AchievReward.php", {field("akey", 0, 3, "ES1")}) + request("GetCycleHistory.php", {}));
+    // A store purchase whose signed record is reported, then the unconsumed purchases.
+    const std::string& product = fuzzing::FuzzServer::get().config().storeProducts.at(0).id;
+    seeds.push_back(request("store/purchase", {field("productId", 0, static_cast<int>(product.size()), product)}) +
+                    request("AndroidInApp.php", {field("orign", 7, 0), field("signature", 7, 0)}) +
+                    request("store/purchases", {}));
     return seeds;
 }

@@ -231,7 +231,7 @@ TEST(GameLinkUserData, AnsweredOnlyForASignedInPlayerAtItsAddress) {
         GameClient client(ep[0].host, ep[0].port, c.from);
         ASSERT_TRUE(client.connected()) << c.what;
         client.getUserData(c.uid, 0);
-        auto answer = client.waitFor(GameMessages::GET_USERDATA, c.answered ? 3000 : 1500);
+        auto answer = client.waitFor(GameMessages::GET_USERDATA);  // a refusal closes the link at once
         EXPECT_EQ(answer.has_value(), c.answered) << c.what;
         if (!c.answered) {
             EXPECT_TRUE(client.waitClosed()) << c.what;

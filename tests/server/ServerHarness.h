@@ -76,10 +76,12 @@ public:
     bool keyed(std::int32_t type, const std::string& key);
     bool wup(const std::string& key, int call);
 
-    // Next message of `type` (others are skipped; pings too), within the deadline.
-    std::optional<std::vector<std::uint8_t>> waitFor(std::int32_t type, int timeoutMs = 3000);
+    // Next message of `type` (others are skipped; pings too), within the deadline; nothing
+    // once the server closes the connection. The default deadline only bounds a server that
+    // stopped answering: a loaded machine may take seconds, and a passing wait ends early.
+    std::optional<std::vector<std::uint8_t>> waitFor(std::int32_t type, int timeoutMs = 10000);
     // True once the server has closed the connection (within the deadline).
-    bool waitClosed(int timeoutMs = 3000);
+    bool waitClosed(int timeoutMs = 10000);
     void close();
 
 private:
