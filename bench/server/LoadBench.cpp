@@ -20,8 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
-
 #include "Server.h"
 #include "crypto/Envelope.h"
 #include "core/GameMessages.h"
@@ -76,57 +74,6 @@ struct Conn {
 
 }  // namespace
 
-// The web listener set up as the server sets it up, answering every POST to "/fixed" with
-// one fixed body: what the listener alone costs per request.
-struct ReferenceWeb {
-    server::HttpListener http;
-    int port = 0;
-    ReferenceWeb(const server::ServerConfig& cfg, std::string body) : http(server::webListenerSettings(cfg)) {
-        http.post("/fixed", [body](const server::HttpRequest&, server::HttpResponse& res) { res.set(body, "text/plain"); });
-        std::string error;
-        if (!http.bind("127.0.0.1", 0, error) || !http.start(error)) std::fprintf(stderr, "reference: %s\n", error.c_str());
-        port = http.port();
-    }
-    void stop() { http.stop(); }
-};
-
-// `each` counter polls from each of `clients` kept-alive clients against `port`; prints one line.
-void webRound(const char* label, int port, const char* path, int clients, int each, const std::vector<std::int64_t>& ids,
-              server::Server& srv, std::atomic<int>& failures) {
-    std::vector<std::vector<double>> wlat(static_cast<std::size_t>(clients));
-    std::vector<std::thread> threads;
-    auto w0 = Clock::now();
-    for (int i = 0; i < clients; ++i) {
-        threads.emplace_back([&, i] {
-            httplib::Client cli("127.0.0.1", port);
-            cli.set_keep_alive(true);
-            cli.set_tcp_nodelay(true);
-            std::string body = "{\"uniqid\":\"" + std::to_string(ids[static_cast<std::size_t>(i)]) + "\",\"loginkey\":\"LOADKEY" +
-                               std::to_string(i) + "\"}";
-            httplib::Params params{{"json", srv.envelope().seal(body)}};
-            for (int n = 0; n < each; ++n) {
-                auto s = Clock::now();
-                auto res = cli.Post(path, params);
-                if (!res || res->status != 200) {
-                    if (failures++ == 0)
-                        std::fprintf(stderr, "%s request failed: %s\n", label,
-                                     res ? std::to_string(res->status).c_str() : httplib::to_string(res.error()).c_str());
-                    return;
-                }
-                wlat[static_cast<std::size_t>(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    double wsecs = std::chrono::duration<double>(Clock::now() - w0).count();
-    std::vector<double> wall;
-    for (auto& v : wlat) wall.insert(wall.end(), v.begin(), v.end());
-    std::sort(wall.begin(), wall.end());
-    auto wpct = [&](double p) { return wall.empty() ? 0.0 : wall[static_cast<std::size_t>(p * static_cast<double>(wall.size() - 1))]; };
-    std::printf("%s: %zu requests from %d clients in %.2f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms; failures %d\n", label,
-                wall.size(), clients, wsecs, wall.size() / wsecs, wpct(0.5), wpct(0.99), failures.load());
-}
-
 int main(int argc, char** argv) {
     server::tuneAllocator();
     const int connections = argc > 1 ? std::atoi(argv[1]) : 50;
@@ -143,9 +90,6 @@ int main(int argc, char** argv) {
     cfg.passwordIterations = 1000;
     cfg.seed = 99;
     cfg.bigWinNotice = 1LL << 60;
-    // Every client comes from this one address.
-    cfg.maxWebConnectionsPerAddress = std::max(cfg.maxWebConnectionsPerAddress, connections + 8);
-    cfg.maxWebConnections = std::max(cfg.maxWebConnections, connections + 8);
     server::Server srv(cfg);
     std::string error;
     if (!srv.start(error)) {
@@ -159,8 +103,6 @@ int main(int argc, char** argv) {
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }
-    // The reference web listener: the server's listener settings, a fixed answer, no work.
-    ReferenceWeb reference(cfg, srv.envelope().seal(R"({"code":"S0","smscnt":"0","giftcnt":"0"})"));
     const bool inproc = argc > 3 && std::string(argv[3]) == "inproc";
     pid_t child = inproc ? 0 : ::fork();
     if (child < 0) {
@@ -171,7 +113,6 @@ int main(int argc, char** argv) {
         // The server's process: serve until the clients are done, then stop.
         int status = 0;
         ::waitpid(child, &status, 0);
-        reference.stop();
         srv.stop();
         std::filesystem::remove_all(dir);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -227,17 +168,8 @@ int main(int argc, char** argv) {
     std::printf("spin answer latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms; failures %d\n", pct(0.5), pct(0.99),
                 all.empty() ? 0.0 : all.back(), failures.load());
 
-    // Web API: the lobby's counter poll, enciphered both ways, from as many clients; beside
-    // it the same listener with the same settings answering a fixed body of the same
-    // size (the reference), the two interleaved so both see the same machine.
-    const int webEach = spinsEach / 2;
-    for (int round = 0; round < 2; ++round) {
-        webRound("web API", srv.httpPort(), "/Brinewick/GetSmsGiftCnt.php", connections, webEach, ids, srv, failures);
-        webRound("web reference", reference.port, "/fixed", connections, webEach, ids, srv, failures);
-    }
     std::fflush(stdout);
     if (!inproc) ::_exit(failures.load() == 0 ? 0 : 1);  // the parent stops the server
-    reference.stop();
     srv.stop();
     std::filesystem::remove_all(dir);
     return failures.load() == 0 ? 0 : 1;

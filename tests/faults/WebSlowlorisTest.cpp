@@ -1,7 +1,7 @@
 // Slow clients against the real server binary's web listener: hundreds of connections from
 // other addresses that trickle header bytes, and one that trickles its body. The per-address
-// cap refuses most of them at once, the read deadline cuts the rest, and meanwhile a caller
-// from 127.0.0.1 is answered as usual.
+// cap closes most of them at once, the read deadline cuts the rest, and meanwhile a caller
+// from 127.0.0.1, and one from an address the slow clients crowd, are answered as usual.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,30 @@ bool endedByServer(int fd) {
 }
 
 void sendText(int fd, const std::string& text) { [[maybe_unused]] auto n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT); }
+
+// One form POST of `sealed` from the loopback address `from`; the answer's body, or "" when
+// the connection fails or ends before a whole answer (a bounded wait of 5 s).
+std::string postFrom(const std::string& from, int port, const std::string& endpoint, const std::string& sealed) {
+    const int fd = connectFrom(from, port);
+    if (fd < 0) return {};
+    const std::string form = "json=" + httplib::detail::encode_query_param(sealed);
+    const std::string request = "POST /Brinewick/" + endpoint + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                                "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                std::to_string(form.size()) + "\r\n\r\n" + form;
+    [[maybe_unused]] auto sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    for (pollfd p{fd, POLLIN, 0}; Clock::now() < until && ::poll(&p, 1, 100) >= 0;) {
+        if (!p.revents) continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    const auto head = answer.find("\r\n\r\n");
+    return answer.rfind("HTTP/1.1 200", 0) == 0 && head != std::string::npos ? answer.substr(head + 4) : std::string();
+}
 
 struct SlowWeb : ::testing::Test {
     static constexpr int kDeadline = 3;
@@ -105,17 +129,26 @@ TEST_F(SlowWeb, TricklingHeadersFromOtherAddressesLeaveTheWebAnswering) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     int refused = 0;
     for (int fd : slow) refused += endedByServer(fd) ? 1 : 0;
-    std::printf("%zu slow connections, %d refused at once by the per-address cap\n", slow.size(), refused);
+    std::printf("%zu slow connections, %d closed at once by the per-address cap\n", slow.size(), refused);
     EXPECT_GE(refused, static_cast<int>(slow.size()) - 9 * kPerAddress);
 
-    // Meanwhile the server info and a sign-up from 127.0.0.1 answer (bounded generously).
+    // Meanwhile the server info and a sign-up from 127.0.0.1 answer, and so does a caller from
+    // one of the crowded addresses (bounded generously: the figure itself is measured apart).
     auto start = Clock::now();
     EXPECT_EQ(post("GetServerInfo.php", {{"gamever", "99.0"}}).value("code", ""), "S0");
     const double infoMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     start = Clock::now();
     EXPECT_EQ(post("Join.php", {{"id", "slowvictim"}, {"pwd", "pw-slow"}, {"email", "s@example.com"}}).value("code", ""), "S0");
     const double joinMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("during the attack: server info %.1f ms, sign-up %.1f ms\n", infoMs, joinMs);
+    start = Clock::now();
+    const auto crowded = env->open(postFrom("127.0.0.2", httpPort, "GetServerInfo.php", env->seal(R"({"gamever":"99.0"})")));
+    const double crowdedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    ASSERT_TRUE(crowded) << "no answer for a caller from a crowded address";
+    EXPECT_EQ(nlohmann::json::parse(*crowded, nullptr, false).value("code", ""), "S0");
+    std::printf("during the attack: server info %.1f ms, sign-up %.1f ms, server info from a crowded address %.1f ms\n", infoMs,
+                joinMs, crowdedMs);
+    EXPECT_LT(infoMs, 2000);
+    EXPECT_LT(crowdedMs, 2000);
 
     // The read deadline ends every one of them, however steadily it trickles.
     const auto until = Clock::now() + std::chrono::seconds(kDeadline + 5);

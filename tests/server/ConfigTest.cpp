@@ -25,7 +25,7 @@ TEST(Config, FlagsOverrideDefaultsAndBadValuesAreRefused) {
     for (std::vector<std::string> bad : std::vector<std::vector<std::string>>{
              {"--http-port"}, {"--http-port", "abc"}, {"--game-hosts", "nohost"}, {"--game-hosts", "h:99999"},
              {"--rtp", "-1"}, {"--bogus"}, {"--spins", "5"}, {"simulate", "--room", "7"}, {"--web-read-deadline", "0"},
-             {"--web-per-address", "x"}, {"--web-connections"}}) {
+             {"--web-per-address", "x"}, {"--web-connections"}, {"--game-sign-in-ms", "5"}, {"--game-per-address", "0"}}) {
         server::ServerConfig d;
         EXPECT_FALSE(server::parseArguments(bad, d).ok) << bad[0];
     }
@@ -41,9 +41,12 @@ TEST(Config, ConfigFileThenFlags) {
     testing_server::TempDir dir;
     auto path = (dir.path / "server.json").string();
     std::ofstream(path) << R"({"httpPort": 9300, "rtp": 0.92, "gameHosts": "127.0.0.1:7300", "webReadDeadlineSeconds": 4,
-                                "maxWebConnectionsPerAddress": 8})";
+                                "maxWebConnectionsPerAddress": 8, "signInTimeoutMs": 3000})";
     server::ServerConfig c;
-    ASSERT_TRUE(server::parseArguments({"--config", path, "--http-port", "9301", "--web-per-address", "9"}, c).ok);
+    ASSERT_TRUE(server::parseArguments({"--config", path, "--http-port", "9301", "--web-per-address", "9",
+                                        "--game-connections", "500"}, c).ok);
+    EXPECT_EQ(c.signInTimeoutMs, 3000);
+    EXPECT_EQ(c.maxGameConnections, 500);
     EXPECT_EQ(c.httpPort, 9301);
     EXPECT_DOUBLE_EQ(c.rtp, 0.92);
     ASSERT_EQ(c.gameHosts.size(), 1u);

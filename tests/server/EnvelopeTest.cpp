@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "crypto/Envelope.h"
 #include "crypto/PasswordHash.h"
 
@@ -16,6 +20,38 @@ TEST(Envelope, SealOpenRoundTripAndFixedVector) {
     auto back = env.open(a);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, text);
+}
+
+// Envelopes under different keys used in turn on each of several threads, and copies of
+// them: every seal opens under its own key only and matches what a fresh envelope seals.
+TEST(Envelope, SeveralKeysCopiesAndThreadsKeepEachKeyApart) {
+    const std::vector<server::Envelope> keys = {server::Envelope(kKey, kIv),
+                                                server::Envelope("abcdefghijklmnopqrstuvwxyz012345", kIv),
+                                                server::Envelope(kKey, "0000000000000000")};
+    std::vector<std::string> expected;
+    for (const auto& env : keys) expected.push_back(server::Envelope(env).seal("the same text"));
+    EXPECT_NE(expected[0], expected[1]);
+    EXPECT_NE(expected[0], expected[2]);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<server::Envelope> mine(keys);  // copies, used beside the originals
+            for (int i = 0; i < 300; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i + t) % keys.size();
+                const server::Envelope& env = i % 2 ? mine[k] : keys[k];
+                const std::string text = "thread " + std::to_string(t) + " message " + std::to_string(i) + std::string(i % 40, 'x');
+                const std::string sealed = env.seal(text);
+                if (env.open(sealed) != text || mine[k].open(sealed) != text) ++wrong;
+                if (keys[(k + 1) % keys.size()].open(sealed) == text) ++wrong;  // another key never opens it
+                if (env.seal("the same text") != expected[k]) ++wrong;
+                // Without its last block the padding is wrong: refused, and the next call unharmed.
+                const std::string raw = server::Envelope::base64Decode(sealed).value_or("");
+                if (raw.size() > 16 && env.open(server::Envelope::base64Encode(raw.substr(0, raw.size() - 16)))) ++wrong;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Envelope, RejectsWhatIsNotAnEnvelope) {

@@ -52,24 +52,27 @@ bool checkDatabase(const std::string& value, std::string& error) {
     return false;
 }
 
-// The web listener's limits: one flag and one settings-file key each, and their bounds.
-struct WebLimit {
+// The listeners' limits: one flag and one settings-file key each, and their bounds.
+struct ListenerLimit {
     const char* flag;
     const char* key;
     int ServerConfig::*field;
     int min;
     int max;
 };
-const WebLimit kWebLimits[] = {
+const ListenerLimit kListenerLimits[] = {
     {"--web-threads", "webThreads", &ServerConfig::webThreads, 0, 64},
     {"--web-connections", "maxWebConnections", &ServerConfig::maxWebConnections, 1, 1000000},
     {"--web-per-address", "maxWebConnectionsPerAddress", &ServerConfig::maxWebConnectionsPerAddress, 1, 1000000},
     {"--web-read-deadline", "webReadDeadlineSeconds", &ServerConfig::webReadDeadlineSeconds, 1, 3600},
     {"--web-idle", "webIdleSeconds", &ServerConfig::webIdleSeconds, 1, 3600},
+    {"--game-connections", "maxGameConnections", &ServerConfig::maxGameConnections, 1, 1000000},
+    {"--game-per-address", "maxGameConnectionsPerAddress", &ServerConfig::maxGameConnectionsPerAddress, 1, 1000000},
+    {"--game-sign-in-ms", "signInTimeoutMs", &ServerConfig::signInTimeoutMs, 100, 3600000},
 };
 
-const WebLimit* webLimitFlag(const std::string& flag) {
-    for (const WebLimit& limit : kWebLimits)
+const ListenerLimit* listenerLimitFlag(const std::string& flag) {
+    for (const ListenerLimit& limit : kListenerLimits)
         if (flag == limit.flag) return &limit;
     return nullptr;
 }
@@ -119,6 +122,10 @@ std::string usageText() {
            "  --web-idle S          seconds a kept-alive web connection may stay silent (default 5)\n"
            "  --public-host HOST    host named in weburl/imgurl (default: the web listener address)\n"
            "  --game-hosts LIST     game listeners, HOST:PORT,... (default 127.0.0.1:7001,127.0.0.2:7001,127.0.0.3:7001)\n"
+           "  --game-connections N  game connections in all (default 4096; held below the descriptor limit)\n"
+           "  --game-per-address N  game connections per client address (default 64)\n"
+           "  --game-sign-in-ms MS  a game connection that has not asked for its player by then is closed\n"
+           "                        (default 10000)\n"
            "  --data DIR            data folder holding pictures (and the SQLite database)\n"
            "  --database DB         sqlite:DIR (default: the data folder) or a PostgreSQL URI\n"
            "                        postgresql://... shared by several server processes\n"
@@ -194,7 +201,7 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
             } else if (a == "--http-port") {
                 if (!next(v)) return fail("--http-port needs a value");
                 out.httpPort = std::stoi(v);
-            } else if (const WebLimit* limit = webLimitFlag(a)) {
+            } else if (const ListenerLimit* limit = listenerLimitFlag(a)) {
                 if (!next(v)) return fail(a + " needs a value");
                 out.*(limit->field) = std::stoi(v);
                 if (out.*(limit->field) < limit->min || out.*(limit->field) > limit->max) return fail(a + " out of range");
@@ -292,7 +299,7 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
     try {
         if (j.contains("httpHost")) out.httpHost = j["httpHost"].get<std::string>();
         if (j.contains("httpPort")) out.httpPort = j["httpPort"].get<int>();
-        for (const WebLimit& limit : kWebLimits) {
+        for (const ListenerLimit& limit : kListenerLimits) {
             if (!j.contains(limit.key)) continue;
             const int value = j[limit.key].get<int>();
             if (value < limit.min || value > limit.max) {

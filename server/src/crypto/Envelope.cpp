@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -18,22 +19,53 @@ struct CtxFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
 
-std::optional<std::string> runCipher(bool encrypt, const std::string& key, const std::string& iv, std::string_view in) {
-    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx(EVP_CIPHER_CTX_new());
+// The cipher, looked up once (an implicit look-up on every use takes the library's locks).
+const EVP_CIPHER* aes256Cbc() {
+    static const EVP_CIPHER* cipher = [] {
+        const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+        return fetched ? fetched : EVP_aes_256_cbc();
+    }();
+    return cipher;
+}
+
+// One context per thread and direction, its key schedule kept for the envelope that last
+// used it; a call only resets the vector and the padding state.
+EVP_CIPHER_CTX* threadContext(bool encrypt, std::uint64_t envelope, const std::string& key) {
+    struct Slot {
+        std::uint64_t envelope = 0;
+        std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx;
+    };
+    thread_local std::array<Slot, 2> slots;
+    Slot& slot = slots[encrypt ? 1 : 0];
+    if (!slot.ctx) slot.ctx.reset(EVP_CIPHER_CTX_new());
+    if (!slot.ctx) return nullptr;
+    if (slot.envelope != envelope) {
+        slot.envelope = 0;
+        if (EVP_CipherInit_ex(slot.ctx.get(), aes256Cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr,
+                              encrypt ? 1 : 0) != 1)
+            return nullptr;
+        slot.envelope = envelope;
+    }
+    return slot.ctx.get();
+}
+
+std::optional<std::string> runCipher(bool encrypt, std::uint64_t envelope, const std::string& key, const std::string& iv,
+                                     std::string_view in) {
+    EVP_CIPHER_CTX* ctx = threadContext(encrypt, envelope, key);
     if (!ctx) return std::nullopt;
-    const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, k, v, encrypt ? 1 : 0) != 1) return std::nullopt;
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, v, encrypt ? 1 : 0) != 1) return std::nullopt;
     std::string out(in.size() + 32, '\0');
     int len1 = 0, len2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len1,
+    if (EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len1,
                          reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
         return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len1, &len2) != 1)
-        return std::nullopt;
+    if (EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len1, &len2) != 1) return std::nullopt;
     out.resize(static_cast<std::size_t>(len1 + len2));
     return out;
 }
+
+std::atomic<std::uint64_t> nextEnvelopeId{1};
 
 std::string trimCr(std::string s) {
     while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
@@ -42,7 +74,7 @@ std::string trimCr(std::string s) {
 
 }  // namespace
 
-Envelope::Envelope(std::string key, std::string iv) : key_(std::move(key)), iv_(std::move(iv)) {
+Envelope::Envelope(std::string key, std::string iv) : key_(std::move(key)), iv_(std::move(iv)), id_(nextEnvelopeId++) {
     if (key_.size() != 32 || iv_.size() != 16) throw std::invalid_argument("envelope needs a 32-byte key and 16-byte vector");
 }
 
@@ -60,14 +92,14 @@ std::optional<Envelope> Envelope::fromKeyFile(const std::string& path) {
 }
 
 std::string Envelope::seal(std::string_view plain) const {
-    auto cipher = runCipher(true, key_, iv_, plain);
+    auto cipher = runCipher(true, id_, key_, iv_, plain);
     return cipher ? base64Encode(*cipher) : std::string();
 }
 
 std::optional<std::string> Envelope::open(std::string_view base64) const {
     auto raw = base64Decode(base64);
     if (!raw || raw->empty() || raw->size() % 16 != 0) return std::nullopt;
-    return runCipher(false, key_, iv_, *raw);
+    return runCipher(false, id_, key_, iv_, *raw);
 }
 
 std::string Envelope::base64Encode(std::string_view bytes) {

@@ -2,6 +2,7 @@
 // The web envelope: AES-256-CBC with PKCS#7 padding under a fixed key and vector,
 // carried as standard Base64. The key and vector come from the shared key resource.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ public:
 private:
     std::string key_;
     std::string iv_;
+    // Names the key for the per-thread cipher contexts (copies share it with the key).
+    std::uint64_t id_;
 };
 
 }  // namespace server

@@ -471,6 +471,23 @@ int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) F
 
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
+PlayerStore::PollCounts PlayerStore::pollCounts(std::int64_t id) {
+    // One statement: one connection lease and one read transaction for the three figures.
+    auto db = pool_.lease();
+    Statement& s = db->prepare(
+        "SELECT (SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0), (SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0), "
+        "(SELECT COUNT(*) FROM (SELECT 1 FROM giveaway WHERE player_id=? AND draw_id=0 LIMIT 1) AS open_entry)");
+    s.bind(1, id).bind(2, id).bind(3, id);
+    PollCounts counts;
+    if (s.step()) {
+        counts.mail = static_cast<int>(s.columnInt(0));
+        counts.gifts = static_cast<int>(s.columnInt(1));
+        counts.giveawayWaiting = s.columnInt(2) > 0;
+    }
+    s.reset();
+    return counts;
+}
+
 Pending PlayerStore::lockPending(Database& db, std::int64_t id) {
     Pending p = readPending(db, id, true);
     if (p.stored) return p;

@@ -156,6 +156,14 @@ public:
     static const char* giftKindText(GiftKind kind);
     static std::optional<GiftKind> giftKindOf(const std::string& text);
     int mailCount(std::int64_t id);
+    // The lobby's counter poll in one read: unread mail, untaken gifts, and whether the player
+    // holds a giveaway entry not drawn yet.
+    struct PollCounts {
+        int mail = 0;
+        int gifts = 0;
+        bool giveawayWaiting = false;
+    };
+    PollCounts pollCounts(std::int64_t id);
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);

@@ -3,13 +3,18 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "core/Log.h"
 #include "web/HttpForm.h"
@@ -63,8 +68,41 @@ struct HttpListener::Impl {
     HttpListener& owner;
     ReadDeadlines deadlines;
     MHD_Daemon* daemon = nullptr;
+    int listenFd = -1;
+    int wakeFd = -1;
+    std::thread acceptor;
 
-    Impl(HttpListener& o, int deadlineSeconds) : owner(o), deadlines(deadlineSeconds) {}
+    Impl(HttpListener& o, int deadlineSeconds, int perAddress) : owner(o), deadlines(deadlineSeconds, perAddress) {}
+    ~Impl() {
+        if (wakeFd >= 0) ::close(wakeFd);
+        if (listenFd >= 0) ::close(listenFd);
+    }
+
+    // Accepts on one thread and hands each connection to the library's threads. Out of
+    // descriptors, the pending connections stay queued and the listener waits a little
+    // before trying again, instead of every polling thread waking to fail at once.
+    void acceptLoop() {
+        for (;;) {
+            pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (fds[1].revents) return;
+            for (;;) {
+                sockaddr_storage peer{};
+                socklen_t len = sizeof peer;
+                const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd >= 0) {
+                    // The library closes it when it cannot take it (its caps, no memory).
+                    MHD_add_connection(daemon, fd, reinterpret_cast<sockaddr*>(&peer), len);
+                    continue;
+                }
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    pollfd wake{wakeFd, POLLIN, 0};
+                    if (::poll(&wake, 1, 100) > 0) return;
+                }
+                break;  // EAGAIN, or an aborted connection: back to waiting
+            }
+        }
+    }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
                                 const char* /*version*/, const char* data, std::size_t* size, void** context) {
@@ -122,7 +160,7 @@ struct HttpListener::Impl {
         auto& self = *static_cast<Impl*>(cls);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-            *socketContext = info ? self.deadlines.opened(info->connect_fd) : nullptr;
+            *socketContext = info ? self.deadlines.opened(info->connect_fd, addressOf(connection)) : nullptr;
         } else if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
             self.deadlines.closed(static_cast<ReadDeadlines::Watch*>(*socketContext));
             *socketContext = nullptr;
@@ -216,13 +254,24 @@ bool HttpListener::start(std::string& error) {
     // Every polling thread takes its share of the total: each needs at least a few.
     connectionCap_ = std::max(capFor(settings_.maxConnections, fileLimit), threads * 4);
 
-    impl_ = std::make_unique<Impl>(*this, settings_.readDeadlineSeconds);
+    const int perAddress = std::max(1, settings_.maxConnectionsPerAddress);
+    impl_ = std::make_unique<Impl>(*this, settings_.readDeadlineSeconds, perAddress);
+    impl_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl_->wakeFd < 0) {
+        impl_.reset();
+        error = std::string("the web listener cannot make its wake-up signal: ") + std::strerror(errno);
+        return false;
+    }
+    // The connections come from our own accept thread (see acceptLoop).
     impl_->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO, 0, nullptr, nullptr, &Impl::onRequest, impl_.get(),
-        MHD_OPTION_LISTEN_SOCKET, listenFd_,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC, 0, nullptr,
+        nullptr, &Impl::onRequest, impl_.get(),
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(threads),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(connectionCap_),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(std::max(1, settings_.maxConnectionsPerAddress)),
+        // The share is kept by the watches, which make room by closing the address's longest
+        // waiting connection; the library refuses outright only well past it, while those
+        // closes are under way.
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(perAddress + std::max(8, perAddress / 2)),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(std::max(1, settings_.idleSeconds)),
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::onCompleted, impl_.get(),
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::onConnection, impl_.get(),
@@ -232,7 +281,8 @@ bool HttpListener::start(std::string& error) {
         error = "the web listener did not start on port " + std::to_string(port_);
         return false;
     }
-    listenFd_ = -1;  // the daemon's now: it closes it when it stops
+    impl_->listenFd = std::exchange(listenFd_, -1);
+    impl_->acceptor = std::thread([impl = impl_.get()] { impl->acceptLoop(); });
     return true;
 }
 
@@ -240,6 +290,11 @@ void HttpListener::stop() {
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     if (!impl_) return;
+    if (impl_->acceptor.joinable()) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(impl_->wakeFd, &one, sizeof one);
+        impl_->acceptor.join();
+    }
     if (impl_->daemon) MHD_stop_daemon(impl_->daemon);
     impl_.reset();
 }

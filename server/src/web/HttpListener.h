@@ -2,8 +2,10 @@
 // The server's HTTP listener: routes of method + path pattern to handlers, served by a
 // small pool of event-driven threads. A connection must deliver its request line, headers
 // and body within the read deadline (a client trickling bytes is cut off, however steadily
-// it trickles); connections are capped per client address and in all, the latter held below
-// the process's descriptor limit, read at start.
+// it trickles); connections are capped per client address (a newcomer past its address's
+// cap closes that address's connection waiting longest for its request, so slow clients
+// cannot keep a newcomer from their own address out) and in all, the latter held below the process's descriptor limit,
+// read at start.
 //
 // Handlers run on the listener's threads, several at once: they must be thread-safe.
 

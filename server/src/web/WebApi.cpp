@@ -320,10 +320,11 @@ json WebApi::smsGiftCount(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!signedIn(req, id, answer)) return answer;
+    const PlayerStore::PollCounts counts = store_.pollCounts(id);
     return json{{"code", "S0"},
-                {"smscnt", num(store_.mailCount(id))},
-                {"giftcnt", num(store_.giftCount(id))},
-                {"givewaywait", GiveawayFeature::waiting(store_, id) ? "1" : "0"}};
+                {"smscnt", num(counts.mail)},
+                {"giftcnt", num(counts.gifts)},
+                {"givewaywait", counts.giveawayWaiting ? "1" : "0"}};
 }
 
 json WebApi::dailyReward(const json& req) {
