@@ -48,11 +48,14 @@ bool shotMoment(const std::string& when) {
     if (when == "choice") return popupShown("W_UPChoiceMssBox");
     if (when == "creature") {
         // The running preview is a child of the manager; plankton shows its swarm (children)
-        // only after its opening wait.
+        // only after its opening wait, one a second: the picture waits for five of them.
         if (!YesiManager::instance || !YesiManager::instance->isRunning()) return false;
-        for (const auto& preview : YesiManager::instance->gameObject().children())
+        for (const auto& preview : YesiManager::instance->gameObject().children()) {
+            int shown = 0;
             for (const auto& part : preview->children())
-                if (part->activeInHierarchy()) return true;
+                if (part->activeInHierarchy()) ++shown;
+            if (shown >= (preview->name().starts_with("Plankton") ? 5 : 1)) return true;
+        }
         return false;
     }
     if (when == "gamble") {
@@ -146,7 +149,8 @@ int DevPlay::run(ClientApp& app) {
                 if (MenuForm::instance && MenuForm::instance->btnOpen) MenuForm::instance->clickOpenMenu();
             }
             if (o.playCreature && Game::instance) {
-                // The field's double tap.
+                // The tips panel closed as its OK button does, then the field's double tap.
+                Game::instance->gameObject().sendMessage("closeInGameTips");
                 Game::instance->onPointerPress();
                 Game::instance->onPointerPress();
             }
@@ -159,7 +163,9 @@ int DevPlay::run(ClientApp& app) {
             if (MenuForm::instance && MenuForm::instance->btnOpen) MenuForm::instance->clickOpenMenu();
         }
         if (inGame && !o.shotWhen.empty()) {
-            if (shotIn < 0 && shotMoment(o.shotWhen)) shotIn = shotDelay(o.shotWhen);
+            // One picture: the moment may hold on after it (a win still presented), and a
+            // second countdown would take its picture after the moment has passed.
+            if (shotIn < 0 && !shot && shotMoment(o.shotWhen)) shotIn = shotDelay(o.shotWhen);
             if (shotIn == 0 && !o.screenshot.empty()) {
                 app.ui().backend().requestScreenshot(o.screenshot);
                 shot = true;

@@ -1,6 +1,10 @@
 #include "app/PopupDemo.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "core/Global.h"
+#include "core/TableReader.h"
 #include "engine/assets/Resources.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Component.h"
@@ -23,7 +27,7 @@ public:
         if (auto* go = pm->showPopup("MessageBox"))
             if (auto* box = go->getComponent<MessageBox>())
                 box->initMessageBox("서버와 연결이 끊어졌습니다.\nThe connection to the server was lost.\nサーバーとの接続が切れました。",
-                                    "OK", "CANCEL");
+                                    Global::localize("OK"), Global::localize("CANCEL"));
         for (const char* t : {"보너스 메달을 받았습니다!", "You received bonus medals!", "ボーナスメダルを獲得しました！"})
             Global::alramMessage(t);
         if (auto* go = pm->showPopup("ServerNotice"))
@@ -39,13 +43,19 @@ public:
 } // namespace
 
 void buildPopupDemo(engine::Scene& scene, const engine::Resources& resources) {
+    // The demo has no boot: its buttons take their texts from the build's copy of the
+    // catalogue's table, so they speak --lang like the rest of the game.
+    if (Global::localizeData.empty()) {
+        std::ifstream in(resources.root() / ".." / "catalogue" / "table" / "localize.txt", std::ios::binary);
+        if (in) TableReader::loadTable("localize", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     auto& bg = scene.createObject("Background");
     bg.transform().setLocalScale(engine::RenderBackend::kUnitsPerPixel);
     auto& water = bg.addComponent<engine::Sprite>();
     water.size = {720, 1280};
     water.look = {{18, 92, 140, 255}, {4, 20, 48, 255}, {4, 20, 48, 255}, 0, 0};
     auto& title = bg.createChild("Title");
-    title.transform().setLocalPosition(0, 520, 0);
+    title.transform().setLocalPosition(0, 480, 0);  // between the ticker band and the notices
     auto& l = title.addComponent<engine::Label>();
     l.size = {680, 100};
     l.text = "Brinewick";

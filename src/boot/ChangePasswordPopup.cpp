@@ -8,6 +8,7 @@
 #include "core/Global.h"
 #include "core/UserMenuData.h"
 #include "engine/scene/CloneMap.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
@@ -24,6 +25,8 @@ void ChangePasswordPopup::onEnable() {
     FormText::caption(OldPwdLabel, "PREV_PASSWAORD");
     FormText::caption(NewPwdLabel, "NEW_PASSWAORD");
     FormText::caption(ChangeLabel, "CHANGE_PASSWORD");
+    if (engine::GameObject* close = gameObject().findDeep("closeBtn"))
+        if (engine::GameObject* label = close->findChild("label")) FormText::caption(label->getComponent<engine::Label>(), "POPUP_CLOSE");
     FormText::clear({OldPwdInput, NewPwd1Input, NewPwd2Input});
 }
 

@@ -32,6 +32,8 @@ void LoginPopup::onEnable() {
     FormText::caption(LoginLabel, "LOGIN_BTN");
     FormText::caption(JoinLabel, "LOGIN_JOIN_BTN");
     FormText::caption(FindPwdLabel, "FIND_PASSWORD");
+    if (engine::GameObject* games = gameObject().findDeep("googleBtn"))
+        if (engine::GameObject* label = games->findChild("label")) FormText::caption(label->getComponent<engine::Label>(), "LOGIN_GAMES_BTN");
     FormText::clear({IdInput, PwdInput});
 }
 

@@ -107,11 +107,10 @@ std::string Global::pseudoLocalize(std::string_view english) {
     }
     // Forty per cent longer: breakable filler words after the text.
     std::size_t extra = (letters * 2 + 4) / 5;
-    static constexpr std::string_view filler = "ẋŷżẋŵ";
+    static constexpr std::array<std::string_view, 5> filler = {"ẋ", "ŷ", "ż", "ẋ", "ŵ"};  // whole letters
     for (std::size_t k = 0; k < extra; ++k) {
         if (k % 6 == 0) out.push_back(' ');
-        const std::size_t cp = k % 5 * 3;  // each filler letter is three bytes
-        out.append(filler.substr(cp, 3));
+        out.append(filler[k % filler.size()]);
     }
     out.push_back(']');
     return out;

@@ -277,17 +277,26 @@ void Menu::setLocalaze() {
         {&Menu::collectBtnLabel, "COLLECT"}, {&Menu::exitBtnLabel, "QUIT"},       {&Menu::chatBtnLabel, "SEND_CHAT"},
     };
     for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
-    // The other feature tiles carry a caption of their own in the lobby template.
-    static const std::pair<const char*, const char*> tileCaptions[] = {
-        {"MailBtn", "SMS_LIST_TITLE"},  {"GiftBtn", "GIFT_POP_TITLE"},        {"FriendBtn", "FRIEND_TITLE"},
-        {"ShopBtn", "SHOP_TITLE"},      {"MissionBtn", "TITLE_ACHIVE"},       {"DailyBtn", "LOBBY_DAILY"},
-        {"DailySpinBtn", "LOBBY_DAILY_SPIN"}, {"GivewayBtn", "LOBBY_GIVEWAY"},
-        {"Room100", "LOBBY_ROOM"},      {"Room500", "LOBBY_ROOM"},            {"Room1000", "LOBBY_ROOM"},
-        {"Room10000", "LOBBY_ROOM"},
+    // The other feature tiles and the leaderboard sub-menu's buttons carry a caption of their
+    // own in the lobby template (a child "Caption" or "label").
+    struct TileCaption {
+        const char* tile;
+        const char* child;
+        const char* key;
     };
-    for (const auto& [tile, key] : tileCaptions) {
+    static const TileCaption tileCaptions[] = {
+        {"MailBtn", "Caption", "SMS_LIST_TITLE"},  {"GiftBtn", "Caption", "GIFT_POP_TITLE"},
+        {"FriendBtn", "Caption", "FRIEND_TITLE"},  {"ShopBtn", "Caption", "SHOP_TITLE"},
+        {"MissionBtn", "Caption", "TITLE_ACHIVE"}, {"DailyBtn", "Caption", "LOBBY_DAILY"},
+        {"DailySpinBtn", "Caption", "LOBBY_DAILY_SPIN"}, {"GivewayBtn", "Caption", "LOBBY_GIVEWAY"},
+        {"Room100", "Caption", "LOBBY_ROOM"},      {"Room500", "Caption", "LOBBY_ROOM"},
+        {"Room1000", "Caption", "LOBBY_ROOM"},     {"Room10000", "Caption", "LOBBY_ROOM"},
+        {"CCoinBoard", "label", "LEADER_CCOIN_TOP"}, {"GCoinBoard", "label", "LEADER_GCOIN_TOP"},
+        {"RankList", "label", "RANK"},
+    };
+    for (const auto& [tile, child, key] : tileCaptions) {
         engine::GameObject* caption = gameObject().findDeep(tile);
-        if (caption) caption = caption->findChild("Caption");
+        if (caption) caption = caption->findChild(child);
         setText(caption ? caption->getComponent<engine::Label>() : nullptr, Global::localize(key));
     }
 }
@@ -493,6 +502,7 @@ engine::Routine Menu::gotoGame() {
     PopupManager::playButtonSound();
     LobbyDialogs::showLoading();
     co_await engine::WaitSeconds(1.0);
+    co_await PlayTemplates::awaitReelPictures(engine());
     if (!Global::g_gameScoketManager.connectServer()) {
         entering_ = false;
         LobbyDialogs::hideLoading();

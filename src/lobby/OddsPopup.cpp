@@ -58,6 +58,13 @@ engine::Label& text(engine::GameObject& r, const std::string& t, float x, float 
 }  // namespace
 
 void OddsPopup::onEnable() {
+    // The title and the button speak the player's language, not the template's words.
+    if (engine::GameObject* box = gameObject().findChild("box")) {
+        engine::GameObject* close = box->findChild("closeBtn");
+        for (const auto& [o, key] : {std::pair{box->findChild("title"), "ODDS"},
+                                     std::pair{close ? close->findChild("label") : nullptr, "OK"}})
+            if (auto* l = o ? o->getComponent<engine::Label>() : nullptr) l->text = Global::localize(key);
+    }
     if (!content) return;
     for (auto& ch : content->children()) ch->destroy();
     // a fresh holder, since destroyed rows still count as children until the frame ends

@@ -1,6 +1,12 @@
 #include "lobby/PlayTemplates.h"
 
+#include <set>
+
 #include "core/Global.h"
+#include "core/Log.h"
+#include "engine/assets/AssetCatalogue.h"
+#include "engine/ui/Sprite.h"
+#include "web/WebManager.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -22,6 +28,30 @@ PlayTemplates::~PlayTemplates() {
 void PlayTemplates::setReel(std::unique_ptr<engine::GameObject> tree) {
     Global::reelObjFaps = tree.get();
     reel_ = std::move(tree);
+    if (reel_) fetchPictures(*reel_);
+}
+
+void PlayTemplates::fetchPictures(const engine::GameObject& tree) {
+    engine::AssetCatalogue* catalogue = WebManager::catalogue();
+    if (!catalogue) return;
+    std::set<std::string> names;
+    for (const engine::Sprite* s : tree.getComponentsInChildren<engine::Sprite>(true))
+        if (!s->image.empty()) names.insert(s->image);
+    std::shared_ptr<int> pending = reelPicturesPending_;
+    for (const std::string& name : names) {
+        const engine::CatalogueAsset* asset = catalogue->find(name);
+        if (!asset || catalogue->isCached(*asset)) continue;  // packaged, unknown or already here
+        ++*pending;
+        catalogue->loadBytes(name, [pending](const std::optional<std::string>&) { --*pending; });
+    }
+}
+
+engine::Routine PlayTemplates::awaitReelPictures(engine::Engine& engine, double maxSeconds) {
+    PlayTemplates* holder = &of(engine);
+    const engine::Time* clock = &engine.time();
+    const double until = clock->unscaledTime() + maxSeconds;
+    co_await engine::WaitUntil([holder, clock, until] { return holder->reelPicturesReady() || clock->unscaledTime() >= until; });
+    if (!holder->reelPicturesReady()) Log::warn("room entry: the reel pictures are still loading");
 }
 
 void PlayTemplates::setHitAction(std::unique_ptr<engine::GameObject> tree) {

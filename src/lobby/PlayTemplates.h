@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/time/Routine.h"
 
 namespace engine {
 class Engine;
@@ -19,8 +20,14 @@ public:
     // The holder of the running engine, made on first use (needs a running engine).
     static PlayTemplates& of(engine::Engine& engine);
 
-    // Takes `tree` and makes it Global::reelObjFaps (the previous "Reel" tree is freed).
+    // Takes `tree` and makes it Global::reelObjFaps (the previous "Reel" tree is freed), and
+    // has the catalogue fetch every picture a reel cell can show that is not cached yet, so
+    // the play scene draws the symbols from its first frame.
     void setReel(std::unique_ptr<engine::GameObject> tree);
+    // True once each reel picture is cached or its fetch has answered (failed ones too).
+    bool reelPicturesReady() const { return *reelPicturesPending_ == 0; }
+    // Waits (at most `maxSeconds`) for reelPicturesReady(): the room entry's last step.
+    static engine::Routine awaitReelPictures(engine::Engine& engine, double maxSeconds = 10);
     void setHitAction(std::unique_ptr<engine::GameObject> tree);
     // Empties Global::yesiItemObj (freeing the creatures) for a fresh ordered load.
     void clearCreatures();
@@ -30,7 +37,10 @@ public:
     ~PlayTemplates() override;
 
 private:
+    void fetchPictures(const engine::GameObject& tree);
+
     std::unique_ptr<engine::GameObject> reel_;
+    std::shared_ptr<int> reelPicturesPending_ = std::make_shared<int>(0);
     std::unique_ptr<engine::GameObject> hitAction_;
     std::vector<std::unique_ptr<engine::GameObject>> creatures_;
 };

@@ -99,6 +99,8 @@ void SettingPopup::localizeLang() {
     };
     for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
     setText(realityLabel, Global::localize(RealityCheck::kSettingKey));
+    if (engine::GameObject* close = gameObject().findDeep("closeBtn"))  // the template's "OK"
+        if (engine::GameObject* label = close->findChild("label")) setText(label->getComponent<engine::Label>(), Global::localize("OK"));
     if (realityList) {
         const bool wasFilling = filling_;
         filling_ = true;

@@ -72,6 +72,8 @@ void UploadPicPopup::onEnable() {
     setText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
     setText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
     setText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
+    if (engine::GameObject* open = pathObj ? pathObj->findChild("openBtn") : nullptr)  // the template's "OK"
+        if (engine::GameObject* label = open->findChild("label")) setText(label->getComponent<engine::Label>(), Global::localize("OK"));
 }
 
 void UploadPicPopup::onDisable() {

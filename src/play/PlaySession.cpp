@@ -224,6 +224,7 @@ engine::Routine PlaySession::run() {
         co_return;
     }
     UserMenuData::coinDropType = *room;
+    co_await PlayTemplates::awaitReelPictures(engine());
     if (!Global::g_gameScoketManager.connectServer()) {
         fail("the game server could not be reached");
         co_return;

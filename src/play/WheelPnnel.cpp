@@ -134,6 +134,7 @@ void WheelPnnel::start() {
     // The auto-play toggle sits in the play scene's bottom bar, outside the wheel's template.
     if (!autoToggle)
         if (engine::GameObject* t = engine().scenes().findDeep("WheelAutoToggle")) autoToggle = t->getComponent<engine::Toggle>();
+    if (scorelabel) scoreHome_ = scorelabel->gameObject().transform().localPosition();
     buildReels();
 }
 
@@ -532,7 +533,10 @@ void WheelPnnel::wheelEnd() {
         }
     }
     if (scorelabel) {
-        scorelabel->gameObject().transform().setLocalScale(1);
+        engine::GameObject& label = scorelabel->gameObject();
+        engine().tweens().killAll(label);
+        label.transform().setLocalPosition(scoreHome_);
+        label.transform().setLocalScale(1);
         scorelabel->text = std::to_string(wheelResult.resultScore);
     }
 }
@@ -639,27 +643,31 @@ void WheelPnnel::startGiftAni(std::int64_t gift) {
     // A prize answer that lands during the flight carries a newer total (the take included):
     // the flight then leaves that total standing instead of writing its older one over it.
     const std::int64_t before = UserMenuData::GCoin;
-    auto arrive = [this, gift, before](engine::Vec3 home) {
+    auto arrive = [this, gift, before] {
         if (UserMenuData::GCoin == before) UserMenuData::GCoin = gift;
         links().setGiftText(Global::formatN0(UserMenuData::GCoin));
         links().addLeaderBoard(UserMenuData::GCoin, false);
-        if (scorelabel) scorelabel->gameObject().transform().setPosition(home);
+        if (scorelabel) {
+            scorelabel->gameObject().transform().setLocalPosition(scoreHome_);
+            scorelabel->gameObject().transform().setLocalScale(1);
+        }
         if (engine::GameObject* board = scoreBoard()) board->setActive(false);
         loseResult();
     };
     if (!scorelabel) {
-        arrive({});
+        arrive();
         return;
     }
     engine::GameObject& label = scorelabel->gameObject();
+    auto& tw = engine().tweens();
+    tw.killAll(label);
+    label.transform().setLocalPosition(scoreHome_);  // a flight cut short starts from home too
     const engine::Vec3 home = label.transform().position();
     engine::GameObject* target = links().giftTextObject();
     const engine::Vec3 to = target ? target->transform().position() : home;
-    auto& tw = engine().tweens();
-    tw.killAll(label);
     tw.scale(label, 0.1f, 0.7f);
-    tw.move(label, to, 0.7f).onComplete([arrive, home, life = gameObject().lifetime()] {
-        if (!life.expired()) arrive(home);
+    tw.move(label, to, 0.7f).onComplete([arrive, life = gameObject().lifetime()] {
+        if (!life.expired()) arrive();
     });
 }
 

@@ -133,5 +133,8 @@ private:
 
     std::unique_ptr<WheelLinks> links_;
     bool presenting_ = false;  // between wheelEnd and FinishEndScoreAni
+    // The score label's place on its board, taken at start: each win puts the label back
+    // there, whatever a flight to the G-Coin counter left behind.
+    engine::Vec3 scoreHome_{};
     int soundChannel_ = -1;    // channel whose end finishes the presentation, -1 = none
 };

@@ -238,8 +238,22 @@ TEST(PseudoLocale, LongerBracketedAndAccentedWithPlaceholdersAndLinksKept) {
         for (unsigned char c : s) n += (c & 0xC0) != 0x80;
         return n;
     };
+    // Every letter is whole: the filler once cut letters of two bytes in the middle.
+    const auto validUtf8 = [](const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+            if (n == 0 || i + n > s.size()) return false;
+            for (std::size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+            i += n;
+        }
+        return true;
+    };
     const std::string plain = "Tap the field to drop a medal";
     EXPECT_GE(codePoints(Global::pseudoLocalize(plain)), codePoints(plain) * 14 / 10);
+    for (const char* text : {"Cancel", "Version {0}", "Tap the field to drop a medal", "A"})
+        EXPECT_TRUE(validUtf8(Global::pseudoLocalize(text))) << text;
     // The lookup serves it from the English column.
     const int lang = Global::gLang;
     Global::localizeData.clear();

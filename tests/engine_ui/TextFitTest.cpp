@@ -54,6 +54,39 @@ TEST(TextFit, BalancedBreaksLeaveNoStrandedCharacter) {
     EXPECT_LT(tr.render("Change your password now", st).width, widthOf(tr, "Change your password", st));
 }
 
+// Japanese breaks between phrases (Han or Katakana with the Hiragana after them), not
+// inside a Katakana word: "現在の/パスワード", never "現在のパ/スワード".
+TEST(TextFit, JapaneseBreaksBetweenPhrases) {
+    TextRenderer tr;
+    TextStyle st;
+    st.size = 24;
+    st.balance = true;
+    struct Case {
+        const char* text;
+        const char* widerLine;  // the wider of the lines
+        const char* fitsIn;     // the wrap width is this text's, plus a little
+    } cases[] = {
+        {"現在のパスワード", "パスワード", "現在のパスワ"},
+        {"ゲームサービスでログイン", "ゲームサービスで", "ゲームサービスでロ"},
+        {"画像ファイルのパスを入力するかウィンドウにドロップしてください。", "ウィンドウにドロップしてください。",
+         "画像ファイルのパスを入力するかウィ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        st.wrapWidth = widthOf(tr, c.fitsIn, st) + 2;
+        int w = 0, h = 0, cuts = -1;
+        tr.measure(c.text, st, w, h, &cuts);
+        EXPECT_EQ(cuts, 0);
+        EXPECT_GE(linesOf(tr, c.text, st), 2);
+        EXPECT_EQ(w, widthOf(tr, c.widerLine, st)) << "a line was not one of the phrases' runs";
+    }
+    // A single word wider than the line is cut, and says so.
+    st.wrapWidth = widthOf(tr, "メールボック", st);
+    int w = 0, h = 0, cuts = 0;
+    tr.measure("メールボックス", st, w, h, &cuts);
+    EXPECT_EQ(cuts, 1);
+}
+
 TEST(TextFit, NoLineStartsWithAClosingMark) {
     TextRenderer tr;
     TextStyle st;
@@ -95,7 +128,8 @@ TEST_F(LabelBox, TextShrinksIntoItsBoxWithRoomAtTheSides) {
         {"OK", {200, 60}, true, false},
         {"Change Password", {220, 80}, false, true},          // one line, wider than the box
         {"Version 7.0 of the undersea arcade", {160, 40}, true, true},  // two lines do not fit 40 high
-        {"メールボックス", {150, 80}, true, false},            // two balanced lines fit
+        {"現在のパスワード", {200, 80}, true, false},          // two lines, broken between phrases
+        {"メールボックス", {150, 80}, true, true},             // one word: smaller, never cut
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -115,6 +149,18 @@ TEST_F(LabelBox, TextShrinksIntoItsBoxWithRoomAtTheSides) {
         l.text += " and a much longer tail that cannot fit any box of this size at all";
         EXPECT_LE(l.fittedStyle(tr).size, s.size);
     }
+}
+
+// A caption a little too long for its button takes one slightly smaller line, not two
+// lines from edge to edge; a much longer one still wraps.
+TEST_F(LabelBox, AnAlmostFittingCaptionKeepsOneLine) {
+    Label& button = label("Change Password", {230, 64}, 26, true);
+    TextStyle s = button.fittedStyle(tr);
+    EXPECT_LT(s.size, 26);
+    EXPECT_GE(s.size, static_cast<int>(26 * Label::kOneLineScale));
+    EXPECT_EQ(linesOf(tr, "Change Password", s), 1);
+    Label& longer = label("Change the password of this account", {230, 64}, 26, true);
+    EXPECT_EQ(linesOf(tr, "Change the password of this account", longer.fittedStyle(tr)), 2);
 }
 
 TEST_F(LabelBox, AnInputFieldKeepsOneLineThatScrolls) {

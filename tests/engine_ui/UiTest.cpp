@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Shapes.h"
@@ -22,6 +23,9 @@
 #include "engine/ui/UiTree.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <map>
 #include <random>
 
@@ -190,7 +194,12 @@ public:
     RecordingBackend() { setWindowSize(450, 800); }
     void beginFrame(Color) override { drawn.clear(); }
     void endFrame() override {}
-    TextureHandle* texture(const std::string&) override { return nullptr; }
+    TextureHandle* texture(const std::string& file) override {  // any file that exists
+        if (!std::filesystem::is_regular_file(file)) return nullptr;
+        auto& slot = textures[file];
+        if (!slot) slot = std::make_unique<TextureHandle>();
+        return slot.get();
+    }
     TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override {
         auto& slot = textures[key];
         if (slot) texturesChanged();
@@ -260,6 +269,31 @@ TEST(DrawMemo, RememberedTexturesNeverOutliveTheirRelease) {
     ui.textCache().endFrame(0);
     ui.textCache().endFrame(0);
     frame();
+}
+
+// A run-time picture named by its resource path in a template ("file":
+// "Texture/Menu/BG/lobby") is drawn from the packaged file, as sprites are: the lobby used to
+// show no background at all until the player's own picture had arrived.
+TEST(RunTimePicture, ResourcePathIsDrawnFromThePackagedFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("bw_uitex_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Texture/Menu/BG");
+    std::ofstream(dir / "Texture/Menu/BG/lobby.png") << "picture";
+    Resources resources(dir.string());
+    auto owned = std::make_unique<RecordingBackend>();
+    RecordingBackend& b = *owned;
+    UiSystem ui(std::move(owned), &resources);
+    auto root = GameObject::create("root");
+    root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
+    auto& pic = root->createChild("bg").addComponent<UITexture>();
+    pic.size = {720, 1280};
+    pic.setImageFile("Texture/Menu/BG/lobby");
+    ui.drawFrame({root.get()});
+    ASSERT_EQ(b.drawn.size(), 1u);
+    EXPECT_EQ(b.drawn[0], b.findTexture((dir / "Texture/Menu/BG/lobby.png").string()));
+    pic.setImageFile("Texture/Menu/BG/missing");  // nothing to draw, and no failure
+    ui.drawFrame({root.get()});
+    EXPECT_TRUE(b.drawn.empty());
+    std::filesystem::remove_all(dir);
 }
 
 // Widgets in hierarchy order come out sorted by panel depth, then depth, then that order,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "Server.h"
@@ -69,7 +70,8 @@ struct Lobby : ::testing::Test {
         cfg.catalogueDir = (tmp / "catalogue").string();
         cfg.passwordIterations = 1000;
         cfg.seed = 1;
-        fs::create_directories(cfg.catalogueDir);
+        fs::create_directories(cfg.catalogueDir + "/play");
+        std::ofstream(cfg.catalogueDir + "/play/ReelSprite0.png", std::ios::binary) << "a reel picture";
         srv = std::make_unique<server::Server>(cfg, [] { return std::int64_t{1'790'000'000}; });
         std::string error;
         ASSERT_TRUE(srv->start(error)) << error;

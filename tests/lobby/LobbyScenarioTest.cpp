@@ -5,6 +5,11 @@
 
 #include <fstream>
 
+#include "engine/assets/AssetCatalogue.h"
+#include "core/TableReader.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/OddsPopup.h"
+#include "lobby/PlayTemplates.h"
 #include "play/RealityCheck.h"
 
 namespace {
@@ -91,6 +96,67 @@ TEST_F(Lobby, RoomEntryChecksTemplatesAndTheHundredRoomBalance) {
     EXPECT_EQ(Menu::instance, nullptr);
     Global::reelObjFaps = stand;
     Global::hitAction = hit;
+}
+
+// With a fresh cache the reel pictures are fetched as soon as the "Reel" template arrives,
+// and the room entry waits for them: the reels show their symbols from the first frame.
+TEST_F(Lobby, ReelPicturesAreFetchedWithTheReelTemplate) {
+    engine::AssetCatalogue* catalogue = WebManager::catalogue();
+    ASSERT_NE(catalogue, nullptr);
+    bool listed = false;
+    catalogue->fetchManifest([&](bool ok) { listed = ok; });
+    ASSERT_TRUE(runUntil([&] { return listed; }));
+    const engine::CatalogueAsset* picture = catalogue->find("ReelSprite0");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_FALSE(catalogue->isCached(*picture));
+
+    auto reel = engine::GameObject::create("Reel");
+    reel->createChild("Pic0").addComponent<engine::Sprite>().image = "ReelSprite0";
+    reel->createChild("Packaged").addComponent<engine::Sprite>().image = "Texture/Game/Pin";  // not remote
+    PlayTemplates& keep = PlayTemplates::of(*eng);
+    keep.setReel(std::move(reel));
+    EXPECT_FALSE(keep.reelPicturesReady());
+    ASSERT_TRUE(runUntil([&] { return keep.reelPicturesReady(); }));
+    EXPECT_TRUE(catalogue->isCached(*picture));
+}
+
+// The odds sheet through its lobby tile, in Japanese from the packaged tables: its own title
+// and button in that language, the return to player first, then one row per paying run
+// (symbol picture, "x count", "= pay") and no row for the table's sentinel or no-win records.
+TEST_F(Lobby, OddsSheetShowsThePayingRunsInThePlayersLanguage) {
+    const int lang = Global::gLang;
+    for (const char* table : {"localize", "ScoreList", "ScoreBoard"}) {
+        std::ifstream in(std::string(BRINEWICK_SOURCE_DIR) + "/content/tables/" + table + ".txt", std::ios::binary);
+        ASSERT_TRUE(TableReader::loadTable(table, std::string(std::istreambuf_iterator<char>(in), {}))) << table;
+    }
+    Global::gLang = 2;
+    OddsPopup::returnToPlayer = 0.95;
+    Menu& m = enterLobby();
+    UiDriver ui(*eng);
+    ASSERT_TRUE(ui.tap(*m.gameObject().findDeep("OddsBtn")));
+    frames(2);
+    engine::GameObject* sheet = PopupManager::instance()->getPopup("OddsPopup");
+    ASSERT_TRUE(sheet && sheet->activeInHierarchy());
+    const auto textOf = [](engine::GameObject* o) { return o ? o->getComponent<engine::Label>()->text : std::string("-"); };
+    EXPECT_EQ(textOf(sheet->findDeep("title")), "配当表");
+    EXPECT_EQ(textOf(sheet->findDeep("closeBtn")->findChild("label")), "OK");
+    engine::GameObject* rows = sheet->findDeep("rows");
+    ASSERT_NE(rows, nullptr);
+    int paying = 0;
+    for (const auto& [key, rec] : Global::gscListData) paying += rec.slLine >= 1 && rec.slScore > 0;
+    ASSERT_GT(paying, 0);
+    ASSERT_EQ(static_cast<int>(rows->children().size()), paying + 1);
+    EXPECT_NE(textOf(rows->children()[0]->findChild("text")).find("95.0%"), std::string::npos);
+    for (std::size_t i = 1; i < rows->children().size(); ++i) {
+        const auto& r = rows->children()[i];
+        EXPECT_NE(r->findChild("symbol"), nullptr) << i;
+        const std::string count = r->children().size() > 1 ? textOf(r->children()[1].get()) : "";
+        EXPECT_EQ(count.rfind("\u00d7 ", 0), 0u) << count;
+        EXPECT_EQ(count.find("-1"), std::string::npos) << count;
+    }
+    Global::gLang = lang;
+    OddsPopup::returnToPlayer = 0;
+    TableReader::clearTables();
 }
 
 TEST_F(Lobby, BigRoomEntersWithoutAskingAndAFailedConnectStays) {
@@ -261,6 +327,12 @@ TEST_F(Lobby, LeaderboardSubMenuTakesTapsAndCloses) {
     UiDriver ui(*eng);
     engine::GameObject* sub = m.leaderboardSubMenuObj;
     ASSERT_NE(sub, nullptr);
+    // Its captions come from the language table, not the template's fixed words.
+    for (auto [button, key] : {std::pair{"CCoinBoard", "LEADER_CCOIN_TOP"}, std::pair{"GCoinBoard", "LEADER_GCOIN_TOP"},
+                               std::pair{"RankList", "RANK"}}) {
+        auto* caption = sub->findChild(button)->findChild("label")->getComponent<engine::Label>();
+        EXPECT_EQ(caption->text, Global::localize(key)) << button;
+    }
     auto openSub = [&] {
         ASSERT_TRUE(ui.tap(*m.gameObject().findDeep("RankBtn")));
         frames(1);

@@ -73,9 +73,17 @@ TEST_F(WheelFixture, WinningSpinStopsOnTheServersCellsPresentsAndIsTaken) {
     EXPECT_FALSE(shown("W_UPChoiceMssBox"));
     EXPECT_EQ(nextRequest().type, GameMessages::TAKE);
 
-    // The take answer flies the win to the counter, then the next spin follows 0.5 s later.
+    // The take answer flies the win to the counter, then the next spin follows 0.5 s later;
+    // the amount is back in the board's cells for the next win.
+    engine::Transform& label = wheel->scorelabel->gameObject().transform();
+    const engine::Vec3 home = label.localPosition();
     answer(GameMessages::TakeAnswer{6234});
-    seconds(0.75);
+    seconds(0.35);
+    EXPECT_NE(label.localPosition().y, home.y);  // on its way
+    seconds(0.4);
+    EXPECT_EQ(label.localPosition().x, home.x);
+    EXPECT_EQ(label.localPosition().y, home.y);
+    EXPECT_FLOAT_EQ(label.localScale().x, 1.f);
     EXPECT_EQ(UserMenuData::GCoin, 6234);
     EXPECT_EQ(links->giftText, "6,234");
     EXPECT_EQ(links->leaderBoard, (std::vector<std::int64_t>{6234}));

@@ -59,7 +59,8 @@ struct FakeLinks : WheelLinks {
     std::vector<std::string> achievements;
     std::vector<std::int64_t> leaderBoard;
 
-    engine::GameObject* giftTextObject() override { return nullptr; }
+    engine::GameObject* giftCounter = nullptr;  // where a taken win flies
+    engine::GameObject* giftTextObject() override { return giftCounter; }
     void setGiftText(const std::string& text) override { giftText = text; }
     void openSideMenu() override { ++sideMenu; }
     bool startRichAni(std::int64_t score, int item, int cardType, int cardNum, bool ok, bool autoPlay) override {
@@ -231,6 +232,7 @@ protected:
                 h.hitAnimator.push_back(&o.addComponent<engine::Animator>());
             }
             s.addRoot(std::move(hit));
+            s.createObject("GiftCounter").transform().setPosition({3, 5, 0});
         });
         eng->scenes().loadScene("W");
         frames(2);
@@ -238,6 +240,7 @@ protected:
         ASSERT_NE(wheel, nullptr);
         auto fake = std::make_unique<FakeLinks>();
         links = fake.get();
+        links->giftCounter = eng->scenes().findDeep("GiftCounter");
         wheel->setLinks(std::move(fake));
         SoundManager::instance();
         GameRecv::setListener(&listener);

@@ -16,22 +16,27 @@ constexpr float kPi = 3.14159265f;
 std::string cat(const std::string& n) { return "catalogue/yesi/" + n; }
 
 void plankton(AssetWriter& w, int v) {
-    // Drawn at 128 px (shown up to about 80): a crisp outlined body in a soft halo.
+    // Shown at 40 to 200 px (the template's 40 px times a scale of 1 to 5), so each frame is
+    // drawn at the largest size, 200 px: the big ones stay crisp and the small ones are only
+    // ever scaled down. Coordinates below are in a 128-unit design, `u` pixels each.
+    constexpr int kPx = 200;
+    constexpr float u = kPx / 128.f;
     Color cols[3] = {pal::aqua, hex(0xb0ff80), hex(0xffb0f0)};
     std::vector<Canvas> frames;
     for (int f = 0; f < 8; ++f) {
-        Canvas c(128, 128);
-        const float k = 0.5f + 0.5f * std::sin(f / 8.f * 2 * kPi), cx = 64, cy = 64;
-        c.glow(circle(cx, cy, 22), 16 + 6 * k, withAlpha(cols[v], 0.35f + 0.2f * k));
-        Shape body = v == 1 ? star(cx, cy, 30, 14, 6, f * 7.5f) : ellipse(cx, cy, 24 + 3 * v, 17 + k * 5);
-        c.piece(body, radial({cx - 8, cy - 8}, 40, {{0, lighten(cols[v], 0.7f)}, {1, cols[v]}}), pal::outline, 3, 0.3f);
+        Canvas c(kPx, kPx);
+        const float k = 0.5f + 0.5f * std::sin(f / 8.f * 2 * kPi), cx = 64 * u, cy = 64 * u;
+        c.glow(circle(cx, cy, 22 * u), (16 + 6 * k) * u, withAlpha(cols[v], 0.35f + 0.2f * k));
+        Shape body = v == 1 ? star(cx, cy, 30 * u, 14 * u, 6, f * 7.5f) : ellipse(cx, cy, (24 + 3 * v) * u, (17 + k * 5) * u);
+        c.piece(body, radial({cx - 8 * u, cy - 8 * u}, 40 * u, {{0, lighten(cols[v], 0.7f)}, {1, cols[v]}}), pal::outline, 3 * u, 0.3f);
         if (v != 1)
             for (int i = 0; i < 5; ++i) {  // little cilia around the rim
                 float a = f * 0.2f + i * 2 * kPi / 5;
-                c.fill(circle(cx + std::cos(a) * (30 + 3 * v), cy + std::sin(a) * (22 + 4 * k), 3.5f), withAlpha(lighten(cols[v], 0.5f), 0.9f));
+                c.fill(circle(cx + std::cos(a) * (30 + 3 * v) * u, cy + std::sin(a) * (22 + 4 * k) * u, 3.5f * u),
+                       withAlpha(lighten(cols[v], 0.5f), 0.9f));
             }
-        c.fill(circle(cx - 7, cy - 5, 5), pal::white);
-        c.fill(circle(cx - 6, cy - 4, 2.5f), pal::outline);
+        c.fill(circle(cx - 7 * u, cy - 5 * u, 5 * u), pal::white);
+        c.fill(circle(cx - 6 * u, cy - 4 * u, 2.5f * u), pal::outline);
         frames.push_back(std::move(c));
     }
     w.strip(cat("PlanktonSprite" + std::to_string(v)), frames, 8, true, {{"Drift", 0, 7, true, 1.0f}});

@@ -128,13 +128,34 @@ void pin(AssetWriter& w) {
     w.strip(tex("Pin"), frames, 20, false, {{"Idle", 0, 0, true, 0.1f}, {"PinCrash", 1, 6, false, 0.3f}});
 }
 
+// A round-bellied potion flask (about 34 x 46) centred on (cx, cy): glass, a magenta brew
+// with bubbles, a cork and a shine, so the belt reads at a glance without a word.
+void potion(Canvas& c, float cx, float cy) {
+    const float by = cy + 7, r = 15;
+    Shape glass = unite(circle(cx, by, r), roundRect(cx - 6, cy - 17, 12, 14, 3));
+    c.shadow(glass, 3, withAlpha(pal::outline, 0.5f), 0, 2);
+    c.fill(glass, radial({cx - 5, by - 6}, r * 1.6f, {{0, withAlpha(pal::foam, 0.95f)}, {1, withAlpha(hex(0x9fd8e8), 0.9f)}}));
+    Shape brew = intersect(circle(cx, by, r - 2.5f), roundRect(cx - r, by - 5, 2 * r, 2 * r, 0));
+    c.fill(brew, vertical(by - 5, by + r, hex(0xff5cc8), hex(0x9a1f8a)));
+    c.fill(ellipse(cx, by - 5, r - 4, 2.2f), withAlpha(hex(0xffb0ea), 0.9f));  // the brew's surface
+    for (const Vec b : {Vec{cx - 4, by + 4}, Vec{cx + 5, by + 1}, Vec{cx + 1, by + 8}})
+        c.fill(circle(b.x, b.y, b.x < cx ? 2.2f : 1.5f), withAlpha(pal::white, 0.85f));
+    c.stroke(glass, 2.5f, pal::outline);
+    Shape cork = roundRect(cx - 7.5f, cy - 23, 15, 8, 2.5f);
+    c.piece(cork, vertical(cy - 23, cy - 15, hex(0xd8a060), hex(0x8a5a2a)), pal::outline, 2, 0.3f);
+    c.fill(ellipse(cx - 7, by - 3, 2.5f, 6), withAlpha(pal::white, 0.75f));  // shine on the glass
+    sparkle(c, cx + 13, cy - 14, 5, pal::goldLight, 0.9f);
+}
+
+// A belt shows its lettering, or a picture where one reads better than the word.
 struct BeltLook {
     const char* name;
     const char* label;
     Color base;
+    void (*picture)(Canvas&, float cx, float cy) = nullptr;
 };
 const BeltLook kBelts[] = {
-    {"BeltX", "X", hex(0x5a6478)},      {"BeltSpin", "SPIN", hex(0x8a5cff)}, {"BeltDrug", "DRUG", hex(0x20b070)},
+    {"BeltX", "X", hex(0x5a6478)},      {"BeltSpin", "SPIN", hex(0x8a5cff)}, {"BeltDrug", "", hex(0x20b070), potion},
     {"Belt10", "10", hex(0x1a8ad8)},    {"Belt50", "50", hex(0xe0562a)},     {"Belt100", "100", hex(0xe0a010)},
 };
 
@@ -151,6 +172,11 @@ void belt(AssetWriter& w, const BeltLook& b) {
         c.stroke(s.grown(-4), 2.5f, goldPaint(8, 68));
         // Conveyor ribs at the bottom edge.
         for (int i = 0; i < 6; ++i) c.fill(roundRect(14 + i * 15.f, 58 + dy, 8, 5, 2), withAlpha(pal::outline, 0.35f));
+        if (b.picture) {
+            b.picture(c, 56, 34 + dy);
+            frames.push_back(std::move(c));
+            continue;
+        }
         TextStyle ts;
         ts.size = std::string(b.label).size() > 3 ? 20 : 28;
         ts.gradient = goldPaint(20 + dy, 50 + dy);

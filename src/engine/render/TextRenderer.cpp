@@ -109,6 +109,12 @@ bool isHangul(char32_t cp) {
 }
 // Characters a line may break before or after (Han and Kana); Korean breaks at spaces.
 bool isCjk(char32_t cp) { return cp >= 0x2E80 && !isHangul(cp); }
+bool isHiragana(char32_t cp) { return cp >= 0x3041 && cp <= 0x309F; }
+// The core of a Japanese phrase: Han, Katakana (with the long mark) and the repeat mark.
+bool isPhraseCore(char32_t cp) {
+    return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0x30A1 && cp <= 0x30FA) || cp == 0x30FC || cp == 0x3005 || (cp >= 0xFF66 && cp <= 0xFF9F);
+}
 // Closing marks that never start a line: they stay with the character before them.
 bool noBreakBefore(char32_t cp) {
     switch (cp) {
@@ -199,26 +205,38 @@ struct TextRenderer::Impl {
 
     // Wrapping; with st.balance, a text of two or three lines is wrapped at the narrowest
     // width that keeps its line count, so the lines come out of even length.
-    std::vector<Line> layout(const Parsed& p, const TextStyle& st) {
-        std::vector<Line> lines = greedy(p, st);
+    // A narrower width is taken only when it cuts no more words than the full one does.
+    std::vector<Line> layout(const Parsed& p, const TextStyle& st, int* cutWords = nullptr) {
+        int cuts = 0;
+        std::vector<Line> lines = greedy(p, st, &cuts);
+        if (cutWords) *cutWords = cuts;
         if (!st.balance || st.wrapWidth <= 0 || lines.size() < 2 || lines.size() > 3) return lines;
         for (const auto& g : p.glyphs)
             if (g.cp == '\n') return lines;  // lines the text sets itself stay as they are
         TextStyle narrow = st;
+        const auto keeps = [&](int width) {
+            narrow.wrapWidth = width;
+            int c = 0;
+            return greedy(p, narrow, &c).size() == lines.size() && c <= cuts;
+        };
         int lo = st.wrapWidth / static_cast<int>(lines.size()), hi = st.wrapWidth;
         while (hi - lo > 2) {
-            narrow.wrapWidth = (lo + hi) / 2;
-            if (greedy(p, narrow).size() == lines.size()) hi = narrow.wrapWidth;
-            else lo = narrow.wrapWidth;
+            const int mid = (lo + hi) / 2;
+            if (keeps(mid)) hi = mid;
+            else lo = mid;
         }
+        if (hi == st.wrapWidth) return lines;
         narrow.wrapWidth = hi;
-        std::vector<Line> even = greedy(p, narrow);
-        return even.size() == lines.size() ? even : lines;
+        int c = 0;
+        std::vector<Line> even = greedy(p, narrow, &c);
+        return even.size() == lines.size() && c <= cuts ? even : lines;
     }
 
-    // Greedy wrapping: breaks after spaces and around CJK characters (never before a closing
-    // mark); a word wider than the line is broken between characters.
-    std::vector<Line> greedy(const Parsed& p, const TextStyle& st) {
+    // Greedy wrapping: breaks after spaces and between Japanese phrases (never before a
+    // closing mark); a word wider than the line is cut between characters (counted in
+    // `cutWords`). A phrase is a run of Han or Katakana with the Hiragana after it (endings
+    // and particles), so "パスワード" or "ゲームサービスで" stays whole.
+    std::vector<Line> greedy(const Parsed& p, const TextStyle& st, int* cutWords = nullptr) {
         int primary = st.bold ? 1 : 0;
         const auto& g = p.glyphs;
         std::vector<std::pair<size_t, size_t>> ranges;  // [from, to) per line
@@ -235,7 +253,12 @@ struct TextRenderer::Impl {
                 // token end: after a run of non-space, non-CJK chars (or one CJK char), plus trailing spaces
                 size_t j = i;
                 if (isCjk(g[j].cp)) {
-                    ++j;
+                    if (isPhraseCore(g[j].cp)) {
+                        while (j < g.size() && isPhraseCore(g[j].cp)) ++j;
+                    } else if (!isHiragana(g[j].cp)) {
+                        ++j;  // a mark or another script: one character
+                    }
+                    while (j < g.size() && isHiragana(g[j].cp)) ++j;
                 } else {
                     while (j < g.size() && g[j].cp != ' ' && g[j].cp != '\n' && !isCjk(g[j].cp)) ++j;
                 }
@@ -254,6 +277,8 @@ struct TextRenderer::Impl {
                     // Word alone is too wide: cut it at the last character that fits.
                     size_t k = i + 1;
                     while (k < tokenEnd && widthOf(g, lineStart, k + 1, primary, st.size) <= st.wrapWidth) ++k;
+                    while (k > i + 1 && k < tokenEnd && noBreakBefore(g[k].cp)) --k;  // "。" goes down too
+                    if (cutWords) ++*cutWords;
                     ranges.push_back({lineStart, k});
                     lineStart = i = k;
                     continue;
@@ -317,10 +342,11 @@ std::string TextRenderer::plainText(std::string_view markup) {
     return out;
 }
 
-void TextRenderer::measure(std::string_view markup, const TextStyle& st, int& width, int& height) {
+void TextRenderer::measure(std::string_view markup, const TextStyle& st, int& width, int& height, int* cutWords) {
     width = height = 0;
+    if (cutWords) *cutWords = 0;
     if (!impl_->ttfInit || st.size <= 0) return;
-    auto lines = impl_->layout(parseMarkup(markup), st);
+    auto lines = impl_->layout(parseMarkup(markup), st, cutWords);
     int ascent, lineHeight;
     impl_->metrics(st, ascent, lineHeight);
     for (auto& l : lines) width = std::max(width, l.width);

@@ -64,8 +64,9 @@ public:
     // False when no face could be opened (then render() returns empty results).
     bool ok() const;
     RenderedText render(std::string_view markup, const TextStyle& style);
-    // Size the text would take, without drawing.
-    void measure(std::string_view markup, const TextStyle& style, int& width, int& height);
+    // Size the text would take, without drawing; `cutWords` (when given) counts the words
+    // too wide for a line that the wrapping had to cut between characters.
+    void measure(std::string_view markup, const TextStyle& style, int& width, int& height, int* cutWords = nullptr);
 
     // Strips the link markup: the text as shown.
     static std::string plainText(std::string_view markup);

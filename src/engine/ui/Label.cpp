@@ -41,11 +41,25 @@ TextStyle Label::fittedStyle(TextRenderer& renderer) {
         fitText_ = text;
         const int smallest = std::max(8, static_cast<int>(style.size * kMinFitScale));
         int size = style.size;
+        if (s.wrapWidth > 0) {
+            // A text a little too long for one line ("Change Password" on its button) gets a
+            // slightly smaller size on one line rather than two lines from edge to edge.
+            TextStyle one = s;
+            one.wrapWidth = 0;
+            int w1 = 0, h1 = 0;
+            renderer.measure(text, one, w1, h1);
+            const float inner = room - 2.f * style.outline;
+            if (w1 > room && inner > 0) {
+                const int oneLine = static_cast<int>(size * inner / (w1 - 2.f * style.outline)) - 1;
+                if (oneLine >= size * kOneLineScale && box.y > 0 && h1 * oneLine / size < box.y) size = oneLine;
+            }
+        }
         for (;;) {
             s.size = size;
-            int w = 0, h = 0;
-            renderer.measure(text, s, w, h);
-            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1;
+            int w = 0, h = 0, cuts = 0;
+            renderer.measure(text, s, w, h, &cuts);
+            // A word cut between its letters ("パ/スワード") does not fit either.
+            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1 && cuts == 0;
             if (fits || size <= smallest) break;
             size = std::max(smallest, size - std::max(1, size / 12));
         }

@@ -18,6 +18,8 @@ class Label : public Cloneable<Label, Widget>, public Fadeable {
 public:
     enum class Fit { Shrink, None, ScrollEnd };
     static constexpr float kMinFitScale = 0.5f;
+    // A wrapping text that fits one line at this much of its size or more takes one line.
+    static constexpr float kOneLineScale = 0.8f;
 
     std::string text;
     TextStyle style;

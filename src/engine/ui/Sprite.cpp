@@ -63,7 +63,9 @@ void UITexture::draw(UiDrawContext& ctx, const DrawState& st) {
     } else if (!key_.empty()) {
         tex = ctx.backend().findTexture(key_);
     } else if (!file_.empty()) {
-        tex = ctx.backend().texture(file_);
+        // A packaged picture by its resource path ("Texture/Menu/BG/lobby"), else a file.
+        tex = ctx.image(file_, fileMemo_);
+        if (!tex) tex = ctx.backend().texture(file_);
     }
     if (!tex) return;
     float x0, y0, x1, y1;

@@ -48,6 +48,7 @@ private:
     std::string file_;
     std::string pending_;  // bytes waiting for the first draw
     std::string key_;
+    ImageMemo fileMemo_;
 };
 
 }  // namespace engine
