@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "Server.h"
+#include "core/BZip2Scratch.h"
 #include "crypto/Envelope.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -44,9 +46,12 @@ struct Conn {
         ::inet_pton(AF_INET, ep.host.c_str(), &a.sin_addr);
         return ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
-    void send(const GameMessages::MessageBuffer& m) {
-        auto frame = GameMessages::frameClient(Global::Compress(m.bytes()));
+    void send(const GameMessages::MessageBuffer& m) { send(frame(m)); }
+    void send(const std::vector<std::uint8_t>& frame) {
         [[maybe_unused]] auto n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+    static std::vector<std::uint8_t> frame(const GameMessages::MessageBuffer& m) {
+        return GameMessages::frameClient(Global::Compress(m.bytes()));
     }
     // Waits for a message of `type`; false after 5 s.
     bool wait(std::int32_t type) {
@@ -54,7 +59,10 @@ struct Conn {
         while (Clock::now() < deadline) {
             GameMessages::Bytes payload;
             while (cutter.pop(payload) == GameMessages::FrameCutter::Status::Frame) {
-                auto msg = Global::Decompress(payload);
+                // The decompressor's tables kept per client thread, as the game client keeps them.
+                thread_local BZip2Scratch scratch;
+                thread_local std::vector<std::uint8_t> msg;
+                GameMessages::decompressInto(payload, msg, 64 * 1024, &scratch);
                 auto t = GameMessages::peekType(msg);
                 if (t && *t == type) return true;
             }
@@ -90,6 +98,9 @@ int main(int argc, char** argv) {
     cfg.passwordIterations = 1000;
     cfg.seed = 99;
     cfg.bigWinNotice = 1LL << 60;
+    // Every client here comes from one address: the per-address caps must not refuse them.
+    cfg.maxGameConnectionsPerAddress = std::max(cfg.maxGameConnectionsPerAddress, connections);
+    cfg.maxGameConnections = std::max(cfg.maxGameConnections, connections);
     server::Server srv(cfg);
     std::string error;
     if (!srv.start(error)) {
@@ -111,8 +122,16 @@ int main(int argc, char** argv) {
     }
     if (child > 0) {
         // The server's process: serve until the clients are done, then stop.
+        const auto served = Clock::now();
         int status = 0;
         ::waitpid(child, &status, 0);
+        // The writer's batches: how many requests share a commit, and how much of the time
+        // the database was at work.
+        const auto w = srv.store().writes().stats();
+        std::printf("writer: %llu batches, %.1f operations each, busy %.2f s of %.2f s\n",
+                    static_cast<unsigned long long>(w.batches),
+                    w.batches ? static_cast<double>(w.operations) / static_cast<double>(w.batches) : 0.0,
+                    static_cast<double>(w.busyMicros) / 1e6, std::chrono::duration<double>(Clock::now() - served).count());
         srv.stop();
         std::filesystem::remove_all(dir);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -138,9 +157,13 @@ int main(int argc, char** argv) {
                 return;
             }
             std::string key = "LOADKEY" + std::to_string(i);
-            GameMessages::MessageBuffer spin, take;
-            GameMessages::buildKeyedRequest(spin, GameMessages::WHEEL_SPIN, key);
-            GameMessages::buildKeyedRequest(take, GameMessages::TAKE, key);
+            // The same two requests each time: framed once, so the clients' own compressing
+            // stays off the cores they share with the server.
+            GameMessages::MessageBuffer request;
+            GameMessages::buildKeyedRequest(request, GameMessages::WHEEL_SPIN, key);
+            const auto spin = Conn::frame(request);
+            GameMessages::buildKeyedRequest(request, GameMessages::TAKE, key);
+            const auto take = Conn::frame(request);
             for (int n = 0; n < spinsEach; ++n) {
                 auto s = Clock::now();
                 c.send(spin);

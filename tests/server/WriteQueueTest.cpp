@@ -183,6 +183,33 @@ TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     EXPECT_EQ(after.failed - before.failed, failures.size());
 }
 
+TEST_P(StoreWrites, EveryCallerOfABigBatchGetsItsOwnAnswer) {
+    // The answers of a batch pass from caller to caller: each must get its own result, and
+    // none may be left waiting.
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("many", 0, 0);
+    WriteQueue& q = f.store.writes();
+    const auto before = q.stats();
+    WriterGate gate;
+    ASSERT_TRUE(gate.close(q));
+    constexpr int kCallers = 41;
+    std::vector<std::int64_t> got(kCallers, -1);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.emplace_back([&, i] {
+            got[static_cast<std::size_t>(i)] = q.run([&, i](Database& db) {
+                addGift(db, id, 1);
+                return std::int64_t{i};
+            });
+        });
+    ASSERT_TRUE(waitQueued(q, kCallers));
+    gate.release();
+    for (auto& c : callers) c.join();
+    for (int i = 0; i < kCallers; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(f.store.get(id)->gift, kCallers);
+    EXPECT_EQ(q.stats().batches - before.batches, 2u);  // the gate's, then all the others at once
+}
+
 TEST_P(StoreWrites, ABatchWhoseTransactionEndedFailsEveryCaller) {
     // SQLite rolls a whole transaction back on some errors (disk full, I/O); the changes of
     // operations that already ran are gone then, and none of them may be reported as done.

@@ -23,61 +23,77 @@ json balancesJson(const CycleHistory::Balances& b) {
     return json{{"spin", b.spin}, {"medal", b.medal}, {"gift", b.gift}};
 }
 
+// The same object as text, written straight (the spin's row is made on the writer, in the
+// batch every caller waits for).
+void appendBalances(std::string& out, const CycleHistory::Balances& b) {
+    out += "{\"gift\":";
+    out += std::to_string(b.gift);
+    out += ",\"medal\":";
+    out += std::to_string(b.medal);
+    out += ",\"spin\":";
+    out += std::to_string(b.spin);
+    out += '}';
+}
+
 }  // namespace
 
-void CycleHistory::spin(std::int64_t player, int room, std::int64_t stake, const GameMessages::WheelSpinAnswer& answer,
-                        const Balances& before, const Balances& after, std::int64_t now) {
+void CycleHistory::spin(Database& db, std::int64_t player, int room, std::int64_t stake,
+                        const GameMessages::WheelSpinAnswer& answer, const Balances& before, const Balances& after,
+                        std::int64_t now) {
     GameMessages::MessageBuffer bytes;
     if (!GameMessages::buildAnswer(bytes, answer)) return;
     const std::string raw(reinterpret_cast<const char*>(bytes.data.data()), bytes.size);
-    const json detail{{"spin", Global::Base64Encode(raw)},
-                      {"before", balancesJson(before)},
-                      {"after", balancesJson(after)},
-                      {"gamble", json::array()},
-                      {"drops", json::array()}};
-    const std::string text = detail.dump();
-    store_.writes().run([&](Database& db) {
-        db.prepare("INSERT INTO cycle_history(player_id, at, room, stake, win, taken, detail) VALUES(?, ?, ?, ?, ?, 0, ?)")
-            .bind(1, player)
-            .bind(2, now)
-            .bind(3, room)
-            .bind(4, stake)
-            .bind(5, answer.resultScore)
-            .bind(6, text)
-            .exec();
-        db.prepare("DELETE FROM cycle_history WHERE player_id = ? AND id NOT IN "
-                   "(SELECT id FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT ?)")
-            .bind(1, player)
-            .bind(2, player)
-            .bind(3, kKept)
-            .exec();
-    });
+    // The keys in the order a JSON dump of the row writes them.
+    std::string text = "{\"after\":";
+    appendBalances(text, after);
+    text += ",\"before\":";
+    appendBalances(text, before);
+    text += ",\"drops\":[],\"gamble\":[],\"spin\":\"";
+    text += Global::Base64Encode(raw);
+    text += "\"}";
+    db.prepare("INSERT INTO cycle_history(player_id, at, room, stake, win, taken, detail) VALUES(?, ?, ?, ?, ?, 0, ?)")
+        .bind(1, player)
+        .bind(2, now)
+        .bind(3, room)
+        .bind(4, stake)
+        .bind(5, answer.resultScore)
+        .bind(6, text)
+        .exec();
+    // Everything older than the kKept newest rows (none while the player has fewer).
+    db.prepare("DELETE FROM cycle_history WHERE player_id = ?1 AND id <= "
+               "(SELECT id FROM cycle_history WHERE player_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
+        .bind(1, player)
+        .bind(2, kKept)
+        .exec();
 }
 
 template <class Edit>
 void CycleHistory::editNewest(std::int64_t player, Edit&& edit) {
-    store_.writes().run([&](Database& db) {
-        Statement& s = db.prepare("SELECT id, win, taken, detail FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT 1");
-        s.bind(1, player);
-        if (!s.step()) {
-            s.reset();
-            return;
-        }
-        Row row;
-        row.id = s.columnInt(0);
-        row.win = s.columnInt(1);
-        row.taken = s.columnInt(2);
-        json detail = json::parse(s.columnText(3), nullptr, false);
+    store_.writes().run([&](Database& db) { editNewest(db, player, edit); });
+}
+
+template <class Edit>
+void CycleHistory::editNewest(Database& db, std::int64_t player, Edit&& edit) {
+    Statement& s = db.prepare("SELECT id, win, taken, detail FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT 1");
+    s.bind(1, player);
+    if (!s.step()) {
         s.reset();
-        if (!detail.is_object()) return;
-        edit(row, detail);
-        db.prepare("UPDATE cycle_history SET win = ?, taken = ?, detail = ? WHERE id = ?")
-            .bind(1, row.win)
-            .bind(2, row.taken)
-            .bind(3, detail.dump())
-            .bind(4, row.id)
-            .exec();
-    });
+        return;
+    }
+    Row row;
+    row.id = s.columnInt(0);
+    row.win = s.columnInt(1);
+    row.taken = s.columnInt(2);
+    json detail = json::parse(s.columnText(3), nullptr, false);
+    s.reset();
+    if (!detail.is_object()) return;
+    edit(row, detail);
+    db.prepare("UPDATE cycle_history SET win = ?, taken = ?, detail = ? WHERE id = ?")
+        .bind(1, row.win)
+        .bind(2, row.taken)
+        .bind(3, detail.dump())
+        .bind(4, row.id)
+        .exec();
 }
 
 void CycleHistory::gamble(std::int64_t player, int call, int card, bool right, std::int64_t winAfter) {
@@ -88,7 +104,11 @@ void CycleHistory::gamble(std::int64_t player, int call, int card, bool right, s
 }
 
 void CycleHistory::take(std::int64_t player, std::int64_t taken, const Balances& after) {
-    editNewest(player, [&](Row& row, json& detail) {
+    store_.writes().run([&](Database& db) { take(db, player, taken, after); });
+}
+
+void CycleHistory::take(Database& db, std::int64_t player, std::int64_t taken, const Balances& after) {
+    editNewest(db, player, [&](Row& row, json& detail) {
         row.taken = taken;
         detail["after"] = balancesJson(after);
     });

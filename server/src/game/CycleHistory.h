@@ -4,7 +4,8 @@
 // the rich card, the belts of the drops made while the cycle was the newest, and the
 // balances before and after. One row per cycle; the details are JSON. The write that adds a
 // cycle also drops the player's rows beyond kKept. Every call runs on the writer (one
-// transaction each) and is safe from any connection thread.
+// transaction each) and is safe from any connection thread; the forms that take a Database
+// run inside the caller's writer operation instead, so the record commits with the change.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 namespace server {
 
+class Database;
 class PlayerStore;
 
 class CycleHistory {
@@ -40,10 +42,12 @@ public:
 
     explicit CycleHistory(PlayerStore& store) : store_(store) {}
 
-    void spin(std::int64_t player, int room, std::int64_t stake, const GameMessages::WheelSpinAnswer& answer,
-              const Balances& before, const Balances& after, std::int64_t now);
+    void spin(Database& db, std::int64_t player, int room, std::int64_t stake,
+              const GameMessages::WheelSpinAnswer& answer, const Balances& before, const Balances& after,
+              std::int64_t now);
     void gamble(std::int64_t player, int call, int card, bool right, std::int64_t winAfter);
     void take(std::int64_t player, std::int64_t taken, const Balances& after);
+    void take(Database& db, std::int64_t player, std::int64_t taken, const Balances& after);
     void richCard(std::int64_t player, int type, int number);
     void drop(std::int64_t player, int belt, std::int64_t money);
 
@@ -54,6 +58,8 @@ private:
     // Applies `edit` to the JSON of the player's newest cycle (nothing without one).
     template <class Edit>
     void editNewest(std::int64_t player, Edit&& edit);
+    template <class Edit>
+    static void editNewest(Database& db, std::int64_t player, Edit&& edit);
 
     PlayerStore& store_;
 };

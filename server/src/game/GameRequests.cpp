@@ -6,6 +6,7 @@
 #include "game/GameConnection.h"
 #include "game/GameServer.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace server {
 
@@ -93,16 +94,20 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         }
         case WHEEL_SPIN: {
             GameRules::Spin s = rules_.drawSpin(room, rng);
-            const auto before = store_.get(player);
-            auto left = store_.spin(player, GameRules::stakeOf(room), s.win, s.rich);
-            if (!left) return true;  // not enough spin credits
-            s.answer.spinCount = left->spin;
-            s.answer.userGift = left->gift;
-            if (before) {
-                const CycleHistory::Balances after{left->spin, before->medal, left->gift};
-                history_->spin(player, room, GameRules::stakeOf(room), s.answer, balancesOf(*before), after,
-                               static_cast<std::int64_t>(std::time(nullptr)));
-            }
+            const std::int64_t stake = GameRules::stakeOf(room);
+            const auto now = static_cast<std::int64_t>(std::time(nullptr));
+            // The change and its history row in one writer operation: one commit to wait for.
+            auto left = store_.writes().run([&](Database& db) {
+                auto left = store_.spin(db, player, stake, s.win, s.rich);
+                if (!left) return left;  // not enough spin credits
+                s.answer.spinCount = left->spin;
+                s.answer.userGift = left->gift;
+                const CycleHistory::Balances after{left->spin, left->medal, left->gift};
+                const CycleHistory::Balances before{left->spin + stake, left->medal, left->gift - left->settled};
+                history_->spin(db, player, room, stake, s.answer, before, after, now);
+                return left;
+            });
+            if (!left) return true;
             reply(conn, s.answer);
             if (left->unclaimedRich) {
                 auto [type, number] = rules_.drawRichCard(rng);
@@ -133,11 +138,11 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
             return reply(conn, a);
         }
         case TAKE: {
-            const std::int64_t owed = store_.pending(player).win;
             TakeAnswer a;
-            a.gift = store_.take(player);
-            if (owed > 0)
-                if (auto p = store_.get(player)) history_->take(player, owed, balancesOf(*p));
+            // The credit and the cycle's record of it commit together.
+            a.gift = store_.take(player, [&](Database& db, const PlayerStore::Taken& t) {
+                if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
+            });
             return reply(conn, a);
         }
         case RICH: {

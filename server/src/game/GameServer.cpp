@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -90,13 +92,13 @@ bool GameServer::start(std::string& error) {
         return false;
     }
     epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.u64 = 0;  // connection ids start at 1
+    wake.events = EPOLLIN;  // level-triggered: once stop() writes it, every worker sees it
+    wake.data.u64 = 0;      // connection ids start at 1
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake);
-    // Workers wait on the database for a commit now and then: a few per core keep it busy.
-    const unsigned workers = std::clamp(2 * std::thread::hardware_concurrency(), 4u, 32u);
+    // A worker waits for the commit of every change it asks for, so the pool's size is how
+    // many requests can share one batch of the writer: many per core, still a bounded number.
+    const unsigned workers = std::clamp(8 * std::thread::hardware_concurrency(), 32u, 128u);
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { workLoop(); });
-    loop_ = std::thread([this] { eventLoop(); });
     keyNotice_ = store_.notices().subscribe("key", [this](const std::string& payload) {
         kickStale(std::strtoll(payload.c_str(), nullptr, 10));
     });
@@ -119,11 +121,8 @@ void GameServer::stop() {
     }
     listeners_.clear();
     if (pinger_.joinable()) pinger_.join();
-    if (loop_.joinable()) loop_.join();
-    readyWake_.notify_all();
     for (auto& t : workers_) t.join();
     workers_.clear();
-    ready_.clear();
     // Every connection still open ends now, settled as a lost link would be.
     std::vector<std::shared_ptr<GameConnection>> open;
     {
@@ -197,39 +196,26 @@ void GameServer::acceptLoop(int listenFd) {
     }
 }
 
-void GameServer::eventLoop() {
-    std::vector<epoll_event> events(256);
-    while (running_) {
-        int n = ::epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), 500);
-        if (n < 0 && errno != EINTR) break;
-        std::vector<std::shared_ptr<GameConnection>> hit;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (int i = 0; i < n; ++i) {
-                if (events[static_cast<std::size_t>(i)].data.u64 == 0) continue;  // the stop signal
-                auto it = connections_.find(events[static_cast<std::size_t>(i)].data.u64);
-                if (it != connections_.end()) hit.push_back(it->second);
-            }
-        }
-        if (hit.empty()) continue;
-        {
-            std::lock_guard<std::mutex> lock(readyMutex_);
-            for (auto& c : hit) ready_.push_back(std::move(c));
-        }
-        readyWake_.notify_all();
-    }
-}
-
 void GameServer::workLoop() {
-    for (;;) {
+    // A worker's turn is short: when it wakes, it waits for the running thread's slice
+    // instead of taking the core at once, so the database's writer is not pushed off its core
+    // by the answers of its own last batch.
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+    while (running_) {
+        // Each worker waits on the one epoll set: a connection with bytes wakes one of them
+        // (one-shot: no other worker gets it until it is watched again).
+        epoll_event event{};
+        const int n = ::epoll_wait(epollFd_, &event, 1, 500);
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        if (event.data.u64 == 0) break;  // the stop signal
         std::shared_ptr<GameConnection> conn;
         {
-            std::unique_lock<std::mutex> lock(readyMutex_);
-            readyWake_.wait(lock, [this] { return !ready_.empty() || !running_; });
-            if (!running_) return;
-            conn = std::move(ready_.front());
-            ready_.pop_front();
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto it = connections_.find(event.data.u64); it != connections_.end()) conn = it->second;
         }
+        if (!conn) continue;
         bool open = false;
         try {
             open = serve(*conn);
@@ -237,11 +223,10 @@ void GameServer::workLoop() {
             BW_LOG_ERROR("game connection ", conn->peer(), ": ", e.what(), ": closed");
         }
         if (open && running_) {
-            // Watch it again (one-shot: no other worker gets it until then).
-            epoll_event ev{};
-            ev.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
-            ev.data.u64 = conn->id();
-            if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, conn->fd(), &ev) == 0) continue;
+            epoll_event again{};
+            again.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+            again.data.u64 = conn->id();
+            if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, conn->fd(), &again) == 0) continue;
         }
         if (!running_) return;  // stop() settles what is left
         conn->close();

@@ -1,15 +1,13 @@
 #pragma once
-// The game server: TCP listeners, one event loop (epoll) that watches every connection, a
-// small pool of workers that read and handle the requests of a connection that has bytes
-// (one worker at a time per connection, so its requests keep their order), a pinger that
+// The game server: TCP listeners, one epoll set that watches every connection, a small pool
+// of workers that each wait on it and read and handle the requests of a connection that has
+// bytes (one worker at a time per connection, so its requests keep their order), a pinger that
 // also closes silent connections and those that never ask for a player, and the
 // per-request rules. Thousands of connections cost a descriptor and a little memory each,
 // not a thread. Every balance change goes through PlayerStore in one transaction.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +66,6 @@ private:
     };
 
     void acceptLoop(int listenFd);
-    void eventLoop();
     void workLoop();
     // Reads what the connection has and handles every whole request in it; false when the
     // connection is over.
@@ -94,11 +91,7 @@ private:
     std::mutex mutex_;
     std::map<std::uint64_t, std::shared_ptr<GameConnection>> connections_;
     int epollFd_ = -1;
-    std::thread loop_;
     std::vector<std::thread> workers_;
-    std::mutex readyMutex_;
-    std::condition_variable readyWake_;
-    std::deque<std::shared_ptr<GameConnection>> ready_;  // connections with bytes, for the workers
     std::atomic<std::uint64_t> nextId_{1};
     // Connections open per client address, and the cap on all of them (see ServerConfig).
     std::map<std::string, int> perAddress_;

@@ -549,51 +549,71 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlayerStore::finishDrop(std
 }
 
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich) {
+    return writes_->run([&](Database& db) { return spin(db, id, cost, win, rich); });
+}
+
+std::optional<PlayerStore::SpinBalances> PlayerStore::spin(Database& db, std::int64_t id, std::int64_t cost,
+                                                            std::int64_t win, bool rich) {
     // The hottest write of the server: three statements in the writer's batch.
-    return writes_->run([&](Database& db) -> std::optional<SpinBalances> {
-        const Pending before = lockPending(db, id);
-        // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
-        Statement& up = db.prepare(
-            "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
-        up.bind(1, cost).bind(2, before.win).bind(3, id);
-        if (!up.step()) return std::nullopt;  // not enough spin credits: nothing changed
-        SpinBalances out{up.columnInt(0), up.columnInt(1), before.rich};
-        up.reset();
-        db.prepare(
-              "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
-              "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
-            .bind(1, id)
-            .bind(2, win)
-            .bind(3, rich ? 1 : 0)
-            .bind(4, owner_)
-            .exec();
-        return out;
+    const Pending before = lockPending(db, id);
+    // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
+    Statement& up = db.prepare(
+        "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift, medal");
+    up.bind(1, cost).bind(2, before.win).bind(3, id);
+    if (!up.step()) return std::nullopt;  // not enough spin credits: nothing changed
+    SpinBalances out{up.columnInt(0), up.columnInt(1), up.columnInt(2), before.win, before.rich};
+    up.reset();
+    db.prepare(
+          "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
+          "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
+        .bind(1, id)
+        .bind(2, win)
+        .bind(3, rich ? 1 : 0)
+        .bind(4, owner_)
+        .exec();
+    return out;
+}
+
+std::optional<std::int64_t> PlayerStore::giftWhenNothingOwed(Database& db, std::int64_t id) {
+    // Only the connection holding the player changes its pending win, so the answer is current.
+    Statement& s = db.prepare(
+        "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
+    s.bind(1, id);
+    const bool found = s.step();
+    const std::int64_t gift = found ? s.columnInt(0) : 0;
+    const std::int64_t win = found ? s.columnInt(1) : 0;
+    s.reset();
+    if (win <= 0) return gift;
+    return std::nullopt;
+}
+
+std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record) {
+    {
+        // Nothing to credit (the usual case after a losing spin): one read, no write.
+        auto db = pool_.lease();
+        if (auto gift = giftWhenNothingOwed(*db, id)) return *gift;
+    }
+    return writes_->run([&](Database& db) {
+        const Taken t = take(db, id);
+        if (record) record(db, t);
+        return t.gift;
     });
 }
 
-std::int64_t PlayerStore::take(std::int64_t id) {
-    {
-        auto db = pool_.lease();
-        // Nothing to credit (the usual case after a losing spin): one read, no write.
-        // Only the connection holding the player changes its pending win, so the answer is current.
-        Statement& s = db->prepare(
-            "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
-        s.bind(1, id);
-        const bool found = s.step();
-        const std::int64_t gift = found ? s.columnInt(0) : 0;
-        const std::int64_t win = found ? s.columnInt(1) : 0;
-        s.reset();
-        if (win <= 0) return gift;
+PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id) {
+    const Pending p = lockPending(db, id);
+    Taken out;
+    out.paid = std::max<std::int64_t>(p.win, 0);
+    Statement& up = db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift, spin, medal");
+    up.bind(1, out.paid).bind(2, id);
+    if (up.step()) {
+        out.gift = up.columnInt(0);
+        out.spin = up.columnInt(1);
+        out.medal = up.columnInt(2);
     }
-    return writes_->run([&](Database& db) {
-        const Pending p = lockPending(db, id);
-        Statement& up = db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift");
-        up.bind(1, std::max<std::int64_t>(p.win, 0)).bind(2, id);
-        const std::int64_t gift = up.step() ? up.columnInt(0) : 0;
-        up.reset();
-        if (p.win != 0) db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
-        return gift;
-    });
+    up.reset();
+    if (p.win != 0) db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
+    return out;
 }
 
 PlayerStore::WupOutcome PlayerStore::doubleUp(std::int64_t id,

@@ -176,13 +176,30 @@ public:
     struct SpinBalances {
         std::int64_t spin = 0;
         std::int64_t gift = 0;
+        std::int64_t medal = 0;
+        std::int64_t settled = 0;    // the last spin's untaken win, credited by this one
         bool unclaimedRich = false;  // the last spin's rich card was never asked for
     };
     std::optional<SpinBalances> spin(std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
+    // The same change inside the caller's writer operation (`db` as WriteQueue::run gives it),
+    // so a record of the spin can commit with it.
+    std::optional<SpinBalances> spin(Database& db, std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
     // Records a collection card without a rich flag (a card owed from an earlier spin).
     void addCard(std::int64_t id, int type, int number);
-    // Credits the pending win to the G-Coin; returns the new G-Coin total.
-    std::int64_t take(std::int64_t id);
+    // Credits the pending win to the G-Coin; returns the new G-Coin total. With a win owed,
+    // `record` (when given) runs in the same writer operation after the credit.
+    struct Taken {
+        std::int64_t spin = 0;
+        std::int64_t medal = 0;
+        std::int64_t gift = 0;
+        std::int64_t paid = 0;  // the win credited
+    };
+    std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {});
+    // Its two parts: the read it starts with (the G-Coin total when no win is owed, so
+    // nothing is written; nullopt when one is), and the credit inside the caller's writer
+    // operation.
+    static std::optional<std::int64_t> giftWhenNothingOwed(Database& db, std::int64_t id);
+    Taken take(Database& db, std::int64_t id);
     // A double-up call: right doubles, the fifth right call pays 50x the stake and takes it.
     struct WupOutcome {
         bool valid = false;   // there was a win to gamble

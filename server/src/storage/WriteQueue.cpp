@@ -16,19 +16,33 @@ constexpr int kConflictRuns = 8;
 
 }  // namespace
 
-WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch) : pool_(pool), maxBatch_(maxBatch < 1 ? 1 : maxBatch) {
-    if (!pool_.postgres()) checkpoints_ = std::make_unique<Checkpointer>(pool.path());
+WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch)
+    : pool_(pool),
+      maxBatch_(maxBatch < 1 ? 1 : maxBatch),
+      busy_(pool.writers(), 0),
+      runner_(pool.writers()) {
+    if (!pool_.postgres()) {
+        checkpoints_ = std::make_unique<Checkpointer>(pool.path());
+        auto db = pool_.write(0);
+        checkpoints_->attach(static_cast<SqliteDatabase&>(*db).handle());
+    }
     for (std::size_t i = 0; i < pool_.writers(); ++i) threads_.emplace_back([this, i] { loop(i); });
 }
 
 WriteQueue::~WriteQueue() { stop(); }
 
 void WriteQueue::stop() {
+    bool inBatch = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
+        for (std::size_t i = 0; i < busy_.size(); ++i)
+            if (busy_[i] && runner_[i] == std::this_thread::get_id()) inBatch = true;
     }
     wake_.notify_all();
+    // Called from an operation of a batch this thread runs: the writers still have that
+    // batch's followers to answer; they are joined by a later call (the destructor's).
+    if (inBatch) return;
     for (std::thread& t : threads_)
         if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
 }
@@ -44,52 +58,87 @@ std::size_t WriteQueue::queued() {
 }
 
 void WriteQueue::submit(Job& job) {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_) throw DbError("store is shutting down: change not made");
-        queue_.push_back(&job);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stopping_) throw DbError("store is shutting down: change not made");
+    queue_.push_back(&job);
+    if (queue_.size() == 1) {
+        // Nothing ahead of it: with a writer free, this thread runs the batch itself.
+        for (std::size_t w = 0; w < busy_.size(); ++w) {
+            if (busy_[w]) continue;
+            busy_[w] = 1;
+            runner_[w] = std::this_thread::get_id();
+            std::vector<Job*> batch;
+            runNext(w, lock, batch, true);
+            break;
+        }
     }
-    wake_.notify_one();  // after the unlock: the woken writer finds the lock free
-    {
-        // The writer marks the job done and signals under the job's own lock, so the job
-        // (on this caller's stack) outlives the writer's last use of it.
-        std::unique_lock<std::mutex> lock(job.lock);
-        job.finished.wait(lock, [&] { return job.done; });
+    if (lock.owns_lock()) {
+        lock.unlock();
+        // After the unlock: the woken writer finds the lock free. Several writers: any free one.
+        if (busy_.size() > 1) wake_.notify_all();
+        else wake_.notify_one();
     }
+    Job* next[2];
+    {
+        // The one answering marks the job done and signals under the job's own lock, so the
+        // job (on this caller's stack) outlives its last use of it.
+        std::unique_lock<std::mutex> own(job.lock);
+        job.finished.wait(own, [&] { return job.done; });
+        next[0] = job.next[0];
+        next[1] = job.next[1];
+    }
+    // Pass the answer on; those two are still waiting, so they are alive.
+    for (Job* other : next)
+        if (other) answer(*other);
     if (job.error) std::rethrow_exception(job.error);
 }
 
 void WriteQueue::loop(std::size_t writer) {
-    if (checkpoints_) {
-        auto db = pool_.write(writer);
-        checkpoints_->attach(static_cast<SqliteDatabase&>(*db).handle());
-    }
     std::vector<Job*> batch;
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-            if (queue_.empty()) return;  // stopping, and everything queued has been answered
-            const std::size_t n = std::min(queue_.size(), maxBatch_);
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-        }
-        std::uint64_t retried = 0;
-        runBatch(writer, batch, retried);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++stats_.batches;
-            stats_.operations += batch.size();
-            stats_.retried += retried;
-            for (Job* job : batch)
-                if (job->error) ++stats_.failed;
-        }
-        for (Job* job : batch) {
-            std::lock_guard<std::mutex> lock(job->lock);
-            job->done = true;
-            job->finished.notify_one();
-        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return (!queue_.empty() && !busy_[writer]) || (stopping_ && queue_.empty()); });
+        if (queue_.empty()) return;  // stopping, and everything queued has been answered
+        busy_[writer] = 1;
+        runner_[writer] = std::this_thread::get_id();
+        runNext(writer, lock, batch, false);
     }
+}
+
+void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined) {
+    const std::size_t n = std::min(queue_.size(), maxBatch_);
+    batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    lock.unlock();
+    std::uint64_t retried = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    runBatch(writer, batch, retried);
+    const auto busy = std::chrono::steady_clock::now() - t0;
+    // Who wakes whom: job i passes the answer to jobs 2i+2 and 2i+3.
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        batch[i]->next[0] = 2 * i + 2 < batch.size() ? batch[2 * i + 2] : nullptr;
+        batch[i]->next[1] = 2 * i + 3 < batch.size() ? batch[2 * i + 3] : nullptr;
+    }
+    lock.lock();
+    stats_.busyMicros += static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(busy).count());
+    ++stats_.batches;
+    stats_.operations += batch.size();
+    stats_.retried += retried;
+    for (Job* job : batch)
+        if (job->error) ++stats_.failed;
+    busy_[writer] = 0;
+    const bool more = !queue_.empty();
+    lock.unlock();
+    // Queued while a caller ran the batch: the writer threads take the rest.
+    if (inlined && more) wake_.notify_all();
+    // The first two callers; the rest hear from them (see answer()).
+    for (std::size_t i = 0; i < 2 && i < batch.size(); ++i) answer(*batch[i]);
+}
+
+void WriteQueue::answer(Job& job) {
+    std::lock_guard<std::mutex> own(job.lock);
+    job.done = true;
+    job.finished.notify_one();
 }
 
 bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry) {

@@ -14,6 +14,9 @@
 // database and its result. A failed commit (or a transaction the database ended on its own) fails every
 // operation of the batch. Operations must not queue further operations.
 // SQLite's log checkpoints run on a thread of their own (Checkpointer), not in a commit.
+// A caller that finds nothing queued and a writer free runs the batch itself, on that
+// writer's connection: a lone request does not wait for the writer thread to wake and for
+// its own thread to be woken back.
 
 #include <condition_variable>
 #include <cstddef>
@@ -68,6 +71,7 @@ public:
         std::uint64_t operations = 0;
         std::uint64_t failed = 0;   // operations that reported an error to their caller
         std::uint64_t retried = 0;  // batches run again after a conflict with another connection
+        std::uint64_t busyMicros = 0;  // time spent running batches, all writers together
     };
     Stats stats();
     // Operations waiting for a batch to start (not those of the batch running now).
@@ -84,7 +88,12 @@ private:
         std::mutex lock;
         bool done = false;
         std::condition_variable finished;
+        // The batch's answers spread as a tree: the runner wakes the first two callers, each
+        // woken caller the two after it, so the writer is free for its next batch at once.
+        Job* next[2] = {nullptr, nullptr};
     };
+    // Marks `job` answered and wakes its caller (its links to pass it on are set already).
+    static void answer(Job& job);
 
     template <class F>
     static void* erase(F& op) {
@@ -98,6 +107,9 @@ private:
     // Queues the job, waits for its batch, rethrows its error.
     void submit(Job& job);
     void loop(std::size_t writer);
+    // Runs the next batch on `writer`, which the caller marked busy; `lock` holds the queue's
+    // lock and is released while the batch runs. Frees the writer, then answers the batch.
+    void runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined);
     void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
     // One transaction for `batch`; false (everything rolled back, no error set) after a
     // conflict with another connection, unless `lastTry`.
@@ -109,6 +121,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job*> queue_;
+    std::vector<char> busy_;                 // per writer: a batch is running on it
+    std::vector<std::thread::id> runner_;    // per writer: the thread running that batch
     bool stopping_ = false;
     Stats stats_;
     std::vector<std::thread> threads_;
