@@ -38,6 +38,7 @@
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -160,18 +161,21 @@ struct RawCycle {
         const int room = 0;
         const std::int64_t stake = server::GameRules::stakeOf(room);
         server::GameRules::Spin s = rules.drawSpin(room, rng);
-        const auto before = store.get(id);
-        auto left = store.spin(id, stake, s.win, s.rich);
+        const auto now = static_cast<std::int64_t>(std::time(nullptr));
+        auto left = store.writes().run([&](server::Database& db) {
+            auto left = store.spin(db, id, stake, s.win, s.rich);
+            if (!left) return left;
+            s.answer.spinCount = left->spin;
+            s.answer.userGift = left->gift;
+            const server::CycleHistory::Balances after{left->spin, left->medal, left->gift};
+            const server::CycleHistory::Balances before{left->spin + stake, left->medal, left->gift - left->settled};
+            history.spin(db, id, room, stake, s.answer, before, after, now);
+            return left;
+        });
         if (!left) throw std::runtime_error("out of spin credits");
-        s.answer.spinCount = left->spin;
-        s.answer.userGift = left->gift;
-        const server::CycleHistory::Balances was{before->spin, before->medal, before->gift};
-        const server::CycleHistory::Balances now{left->spin, before->medal, left->gift};
-        history.spin(id, room, stake, s.answer, was, now, static_cast<std::int64_t>(std::time(nullptr)));
-        const std::int64_t owed = store.pending(id).win;
-        store.take(id);
-        if (owed > 0)
-            if (auto p = store.get(id)) history.take(id, owed, {p->spin, p->medal, p->gift});
+        store.take(id, [&](server::Database& db, const server::PlayerStore::Taken& t) {
+            if (t.paid > 0) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
+        });
     }
 };
 
