@@ -3,9 +3,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "boot/Company.h"
 #include "core/Global.h"
 #include "core/TableReader.h"
 #include "engine/assets/Resources.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -24,6 +26,10 @@ public:
     void start() override {
         PopupManager* pm = PopupManager::instance();
         if (!pm) return;
+        // No logo scene runs before the demo: --lang picks the language here.
+        if (engine::Platform* platform = engine::Platform::of(engine()))
+            Global::gLang = platform->systemLanguage() == "xx" ? Global::kPseudoLang
+                                                                : Company::languageFor(platform->systemLanguage());
         if (auto* go = pm->showPopup("MessageBox"))
             if (auto* box = go->getComponent<MessageBox>())
                 box->initMessageBox("서버와 연결이 끊어졌습니다.\nThe connection to the server was lost.\nサーバーとの接続が切れました。",

@@ -78,9 +78,24 @@ void PopupManager::installHooks() {
         });
 }
 
+void PopupManager::stackOnTop(const std::string& name, engine::GameObject& popup) {
+    auto* panel = popup.getComponent<engine::Panel>();
+    if (!panel) return;
+    const int layer = layerOf_.try_emplace(name, panel->depth).first->second;
+    int depth = layer;
+    for (const auto& [other, go] : popups) {
+        if (other == name || !go->activeSelf()) continue;
+        auto found = layerOf_.find(other);
+        auto* p = go->getComponent<engine::Panel>();
+        if (found != layerOf_.end() && found->second == layer && p) depth = std::max(depth, p->depth + 1);
+    }
+    panel->depth = std::min(depth, layer + kMostStacked);
+}
+
 engine::GameObject* PopupManager::showPopup(const std::string& name) {
     if (auto it = popups.find(name); it != popups.end()) {
         it->second->setActive(true);
+        stackOnTop(name, *it->second);
         return it->second;
     }
     const engine::Resources* res = resources_;
@@ -96,6 +111,7 @@ engine::GameObject* PopupManager::showPopup(const std::string& name) {
     engine::GameObject& popup = gameObject().addChild(std::move(build.root));
     popups[name] = &popup;
     nowOpenPopup.push_back(name);
+    stackOnTop(name, popup);
     return &popup;
 }
 

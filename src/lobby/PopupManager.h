@@ -56,8 +56,16 @@ public:
     void awake() override;
     void onDestroy() override;
 
+    // How far above its template's panel depth a shown popup may be stacked.
+    static constexpr int kMostStacked = 4;
+
 private:
     void installHooks();
+    // Puts a shown popup in front of the other shown popups of its layer (its template's
+    // panel depth), a step above the highest of them: a box shown while another of the same
+    // layer is up covers it whole instead of mixing their widgets.
+    void stackOnTop(const std::string& name, engine::GameObject& popup);
     const engine::Resources* resources_ = nullptr;
     std::unique_ptr<engine::Resources> defaultResources_;
+    std::map<std::string, int> layerOf_;  // each popup's template panel depth
 };

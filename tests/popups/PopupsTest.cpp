@@ -14,6 +14,7 @@
 #include "engine/ui/Panel.h"
 #include "engine/ui/UiComponents.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiTree.h"
 #include "lobby/AlramNotice.h"
 #include "lobby/MessageBox.h"
 #include "lobby/PopupComponents.h"
@@ -63,6 +64,36 @@ TEST_F(Popups, RegistryShowHideListRemove) {
     pm->removePopup("LoadingPopup");
     EXPECT_EQ(pm->getPopup("LoadingPopup"), nullptr);
     pm->removePopup("LoadingPopup");  // a caller error, logged, not a crash
+}
+
+// Two popups of one layer shown together: the newer covers the older whole (all its widgets
+// draw after all of the older's), and alone again it is back on its layer.
+TEST_F(Popups, ANewerPopupOfTheSameLayerCoversTheOlderWhole) {
+    GameObject* older = pm->showPopup("MessageBox");
+    GameObject* newer = pm->showPopup("WUPPopup");
+    ASSERT_TRUE(older && newer);
+    const int layer = older->getComponent<Panel>()->depth;
+    ASSERT_EQ(layer, 50);  // both templates sit on this layer
+    EXPECT_GT(newer->getComponent<Panel>()->depth, layer);
+    const auto ownerOf = [&](const UiItem& item) {
+        for (const GameObject* g = &item.widget->gameObject(); g; g = g->parent())
+            if (g == older || g == newer) return g;
+        return static_cast<const GameObject*>(nullptr);
+    };
+    bool newerSeen = false;
+    for (const UiItem& item : collectUi({&pm->gameObject()})) {
+        const GameObject* owner = ownerOf(item);
+        if (owner == newer) newerSeen = true;
+        if (owner == older) EXPECT_FALSE(newerSeen) << "a widget of the older popup draws over the newer one";
+    }
+    EXPECT_TRUE(newerSeen);
+    pm->hidePopup(std::vector<std::string>{"MessageBox", "WUPPopup"});
+    pm->showPopup("MessageBox");  // alone: back on its layer
+    EXPECT_EQ(pm->getPopup("MessageBox")->getComponent<Panel>()->depth, layer);
+    pm->showPopup("WUPPopup");
+    pm->showPopup("MessageBox");
+    EXPECT_GT(older->getComponent<Panel>()->depth, newer->getComponent<Panel>()->depth);
+    EXPECT_LE(older->getComponent<Panel>()->depth, layer + PopupManager::kMostStacked);
 }
 
 TEST_F(Popups, BackKeyClosesTheOldestPopup) {
