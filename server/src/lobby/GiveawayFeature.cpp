@@ -95,15 +95,6 @@ json GiveawayFeature::winners(const json& req) {
     return json{{"code", "S0"}, {"list", list}};
 }
 
-bool GiveawayFeature::waiting(PlayerStore& store, std::int64_t id) {
-    auto db = store.pool().lease();
-    Statement& s = db->prepare("SELECT 1 FROM giveaway WHERE player_id = ? AND draw_id = 0 LIMIT 1");
-    s.bind(1, id);
-    const bool open = s.step();
-    s.reset();
-    return open;
-}
-
 std::optional<GiveawayFeature::Draw> GiveawayFeature::draw(PlayerStore& store, int prize, std::uint64_t seed, std::int64_t now) {
     return store.writes().run([&](Database& db) -> std::optional<Draw> {
         Statement& count = db.prepare("SELECT COUNT(*) FROM giveaway WHERE prize = ? AND draw_id = 0");
