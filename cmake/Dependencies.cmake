@@ -33,8 +33,28 @@ function(brinewick_add_children)
   endforeach()
 endfunction()
 
+# brinewick_unity(TARGET): the target's sources compiled in batches of eight files, each batch
+# one unit, so the shared headers are parsed and their templates compiled once a batch instead
+# of once a file (about half the build time of the libraries). The unnamed namespaces of the
+# files of one batch are one scope: a helper two files both need is shared, not copied.
+option(BRINEWICK_UNITY "Compile the libraries in batches of files" ON)
+function(brinewick_unity target)
+  if(BRINEWICK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A file's own unnamed types count as a header's once it is included into a batch.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
+# How ctest places a test: scripts/test hands it one slot of the resource "cores" per core, and
+# a test that computes takes one, so a test that mostly waits (a whole session on the real
+# clock) runs beside them instead of holding a core. The waiting ones start first.
+set(BRINEWICK_TEST_COMPUTES RESOURCE_GROUPS cores:1)
+set(BRINEWICK_TEST_WAITS_ON_WALL_TIME COST 1000)
+
 # brinewick_test(NAME LIBS...): one gtest executable from the .cpp files of the calling folder.
-# A folder whose tests run whole sessions may set BRINEWICK_TEST_TIMEOUT (seconds) first.
+# A folder whose tests run whole sessions may set BRINEWICK_TEST_TIMEOUT (seconds) first, and
+# BRINEWICK_TEST_WAITS when they spend that time waiting rather than computing.
 function(brinewick_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
@@ -59,9 +79,13 @@ function(brinewick_test name)
   if("bw_server" IN_LIST ARGN)
     target_link_libraries(${name} PRIVATE bw_test_pg)
   endif()
+  set(schedule ${BRINEWICK_TEST_COMPUTES})
+  if(BRINEWICK_TEST_WAITS)
+    set(schedule ${BRINEWICK_TEST_WAITS_ON_WALL_TIME})
+  endif()
   if(BRINEWICK_TEST_PG)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} FIXTURES_REQUIRED pgcluster)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${schedule} FIXTURES_REQUIRED pgcluster)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout} ${schedule})
   endif()
 endfunction()

@@ -2,14 +2,17 @@
 // raw cost of the same SQL statements run straight against that database.
 //   bench_cluster_load DATABASE PROCESSES CONNECTIONS SPINS_EACH   the servers, clients spread over them
 //   bench_cluster_load DATABASE raw CONNECTIONS SPINS_EACH         the statements alone, one connection each
+// A fifth argument sets each server's (and the raw store's) writer connections (--db-writers).
 // DATABASE: a PostgreSQL URI or a SQLite file path. Prints one line each:
 //   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
 //   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
+// and then "cpu: this process A s, servers B s" (processor time, user and system).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +21,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -26,9 +32,13 @@
 #include "Server.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
+#include "game/CycleHistory.h"
+#include "game/GameRules.h"
+#include "game/MachineTables.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -102,11 +112,26 @@ void report(const char* what, int connections, std::vector<std::vector<double>>&
     std::fflush(stdout);
 }
 
+server::ServerConfig benchConfig(const std::string& database, int gamePort, const std::filesystem::path& dir);
+
+int writersOverride = 0;  // the fifth argument; 0: the server's default
+
 // One server process on the database, serving until it is killed.
 pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     server::tuneAllocator();
+    server::Server srv(benchConfig(database, gamePort, dir));
+    std::string error;
+    if (!srv.start(error)) {
+        std::fprintf(stderr, "server did not start: %s\n", error.c_str());
+        ::_exit(1);
+    }
+    for (;;) ::pause();
+}
+
+// The server's configuration for the bench: one game listener on `gamePort`.
+server::ServerConfig benchConfig(const std::string& database, int gamePort, const std::filesystem::path& dir) {
     server::ServerConfig cfg;
     cfg.httpPort = 0;
     cfg.gameHosts = {{"127.0.0.1", gamePort}};
@@ -117,64 +142,48 @@ pid_t startServer(const std::string& database, int gamePort, const std::filesyst
     cfg.catalogueDir = dir.string() + "/none";
     cfg.seed = static_cast<std::uint64_t>(gamePort);
     cfg.bigWinNotice = 1LL << 60;
-    server::Server srv(cfg);
-    std::string error;
-    if (!srv.start(error)) {
-        std::fprintf(stderr, "server did not start: %s\n", error.c_str());
-        ::_exit(1);
-    }
-    for (;;) ::pause();
+    // Every bench client connects from the loopback address.
+    cfg.maxGameConnectionsPerAddress = cfg.maxGameConnections;
+    if (writersOverride > 0) cfg.databaseWriters = writersOverride;
+    return cfg;
 }
 
-// The statements one spin and one take run, straight on a connection of one's own, each
-// in its own transaction: what the database itself can do for this load.
-void rawCycle(server::Database& db, std::int64_t id, std::int64_t win) {
-    {
-        server::Database::Transaction tx(db);
-        server::Statement& p = db.prepare(
-            "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
-            "player_id=? FOR UPDATE");
-        p.bind(1, id);
-        const std::int64_t before = p.step() ? p.columnInt(3) : 0;
-        p.reset();
-        server::Statement& up = db.prepare(
-            "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift");
-        up.bind(1, 100).bind(2, before).bind(3, id);
-        up.step();
-        up.reset();
-        db.prepare(
-              "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
-              "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
-            .bind(1, id)
-            .bind(2, win)
-            .bind(3, 0)
-            .bind(4, "raw")
-            .exec();
-        tx.commit();
+// What one spin and one take of the game server (GameRequests.cpp) ask of the store, with
+// the spin drawn by the same rules, straight from a thread of one's own: the same
+// statements in the same transactions on the same connections' settings, without the
+// game link. What the database itself can do for this load.
+struct RawCycle {
+    server::PlayerStore& store;
+    server::CycleHistory& history;
+    const server::GameRules& rules;
+
+    void operator()(std::int64_t id, server::Rng& rng) const {
+        const int room = 0;
+        const std::int64_t stake = server::GameRules::stakeOf(room);
+        server::GameRules::Spin s = rules.drawSpin(room, rng);
+        const auto now = static_cast<std::int64_t>(std::time(nullptr));
+        auto left = store.writes().run([&](server::Database& db) {
+            auto left = store.spin(db, id, stake, s.win, s.rich);
+            if (!left) return left;
+            s.answer.spinCount = left->spin;
+            s.answer.userGift = left->gift;
+            const server::CycleHistory::Balances after{left->spin, left->medal, left->gift};
+            const server::CycleHistory::Balances before{left->spin + stake, left->medal, left->gift - left->settled};
+            history.spin(db, id, room, stake, s.answer, before, after, now);
+            return left;
+        });
+        if (!left) throw std::runtime_error("out of spin credits");
+        store.take(id, [&](server::Database& db, const server::PlayerStore::Taken& t) {
+            if (t.paid > 0) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
+        });
     }
-    server::Statement& t = db.prepare(
-        "SELECT p.gift, COALESCE(q.win, 0) FROM players p LEFT JOIN pending q ON q.player_id = p.id WHERE p.id=?");
-    t.bind(1, id);
-    const std::int64_t pendingWin = t.step() ? t.columnInt(1) : 0;
-    t.reset();
-    if (pendingWin <= 0) return;
-    server::Database::Transaction tx(db);
-    server::Statement& p = db.prepare(
-        "SELECT drop_belt, drop_gift, drop_spin, win, wup_base, wup_count, rich, owner FROM pending WHERE "
-        "player_id=? FOR UPDATE");
-    p.bind(1, id);
-    const std::int64_t w = p.step() ? p.columnInt(3) : 0;
-    p.reset();
-    db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift").bind(1, w).bind(2, id).exec();
-    db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
-    tx.commit();
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: bench_cluster_load DATABASE PROCESSES|raw CONNECTIONS SPINS_EACH\n");
+        std::fprintf(stderr, "usage: bench_cluster_load DATABASE PROCESSES|raw CONNECTIONS SPINS_EACH [WRITERS]\n");
         return 2;
     }
     const std::string database = argv[1];
@@ -182,6 +191,7 @@ int main(int argc, char** argv) {
     const int processes = raw ? 0 : std::max(1, std::atoi(argv[2]));
     const int connections = std::max(1, std::atoi(argv[3]));
     const int spinsEach = std::max(1, std::atoi(argv[4]));
+    if (argc > 5) writersOverride = std::atoi(argv[5]);
     auto dir = std::filesystem::temp_directory_path() / ("bw-cluster-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
 
@@ -208,19 +218,49 @@ int main(int argc, char** argv) {
             store.setBalances(*id, 100LL * spinsEach + 100, 0, 0);
             ids.push_back(*id);
         }
+        // Raw: the store of a server process (its writers too), a connection for each caller.
+        std::optional<server::DatabasePool> rawPool;
+        std::optional<server::PlayerStore> rawStore;
+        std::optional<server::CycleHistory> rawHistory;
+        server::MachineTables tables;
+        std::optional<server::GameRules> rules;
+        if (raw) {
+            const server::ServerConfig cfg = benchConfig(database, 0, dir);
+            std::string error;
+            if (!tables.load(server::defaultTablesDir(cfg), server::defaultBeltFile(cfg), error)) {
+                std::fprintf(stderr, "tables: %s\n", error.c_str());
+                return 1;
+            }
+            rules.emplace(tables, cfg.rtp);
+            rawPool.emplace(database, static_cast<std::size_t>(connections), static_cast<std::size_t>(cfg.databaseWriters));
+            rawStore.emplace(*rawPool);
+            rawHistory.emplace(*rawStore);
+            // Every caller's connection open before the clock starts, as a server's would be.
+            std::vector<server::DatabasePool::Lease> warm;
+            for (int i = 0; i < connections; ++i) warm.push_back(rawPool->lease());
+        }
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
         std::atomic<int> failed{0};
         std::vector<std::thread> threads;
-        const auto t0 = Clock::now();
+        // Each caller signs in (and its server connection's database work warms up) before
+        // the clock starts: the figures are of the steady load.
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        const auto start = [&] {
+            ++ready;
+            while (!go.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        };
         for (int i = 0; i < connections; ++i) {
             threads.emplace_back([&, i] {
                 const auto me = static_cast<std::size_t>(i);
                 if (raw) {
-                    auto db = server::Database::open(database);
+                    const RawCycle cycle{*rawStore, *rawHistory, *rules};
+                    server::Rng rng(static_cast<std::uint64_t>(i) + 1);
+                    start();
                     for (int n = 0; n < spinsEach; ++n) {
                         const auto s = Clock::now();
                         try {
-                            rawCycle(*db, ids[me], n % 3);
+                            cycle(ids[me], rng);
                         } catch (const std::exception&) {
                             ++failed;
                             continue;
@@ -230,21 +270,28 @@ int main(int argc, char** argv) {
                     return;
                 }
                 Conn c;
-                if (!c.open(ports[me % ports.size()])) {
-                    ++failed;
-                    return;
-                }
-                GameMessages::MessageBuffer m;
-                GameMessages::buildGetUserData(m, ids[me], 0);
-                c.send(m);
-                if (!c.wait(GameMessages::GET_USERDATA)) {
-                    ++failed;
-                    return;
-                }
                 const std::string key = "LOADKEY" + std::to_string(i);
-                GameMessages::MessageBuffer spin, take;
+                GameMessages::MessageBuffer m, spin, take;
+                GameMessages::buildGetUserData(m, ids[me], 0);
                 GameMessages::buildKeyedRequest(spin, GameMessages::WHEEL_SPIN, key);
                 GameMessages::buildKeyedRequest(take, GameMessages::TAKE, key);
+                bool signedIn = c.open(ports[me % ports.size()]);
+                if (signedIn) {
+                    c.send(m);
+                    signedIn = c.wait(GameMessages::GET_USERDATA);
+                }
+                // One untimed cycle (the players hold a spare spin's credits).
+                if (signedIn) {
+                    c.send(spin);
+                    signedIn = c.wait(GameMessages::WHEEL_SPIN);
+                }
+                if (signedIn) {
+                    c.send(take);
+                    signedIn = c.wait(GameMessages::TAKE);
+                }
+                if (!signedIn) ++failed;
+                start();
+                if (!signedIn) return;
                 for (int n = 0; n < spinsEach; ++n) {
                     const auto s = Clock::now();
                     c.send(spin);
@@ -261,6 +308,9 @@ int main(int argc, char** argv) {
                 }
             });
         }
+        while (ready.load() < connections) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto t0 = Clock::now();
+        go = true;
         for (auto& t : threads) t.join();
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
         failures = failed.load();
@@ -272,6 +322,15 @@ int main(int argc, char** argv) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
+    // The processor time of the run: this process (clients, or the raw callers) and the
+    // server processes, reaped above.
+    const auto seconds = [](int who) {
+        rusage u{};
+        ::getrusage(who, &u);
+        const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        return s(u.ru_utime) + s(u.ru_stime);
+    };
+    std::printf("cpu: this process %.2f s, servers %.2f s\n", seconds(RUSAGE_SELF), seconds(RUSAGE_CHILDREN));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     return failures == 0 ? 0 : 1;

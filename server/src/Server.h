@@ -43,6 +43,8 @@ public:
     void stop();
 
     int httpPort() const { return httpPort_; }
+    // The web routes, also answered without a socket (HttpListener::dispatch).
+    const HttpListener& http() const { return *http_; }
     const std::vector<HostPort>& gameEndpoints() const;
     std::string webUrl() const;
 

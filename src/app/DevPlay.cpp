@@ -1,6 +1,7 @@
 #include "app/DevPlay.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -8,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "core/UserMenuData.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/SdlRenderBackend.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiSystem.h"
 #include "lobby/PopupManager.h"
@@ -97,6 +99,16 @@ void showBeforeEnd(const std::string& what, int framesLeft) {
     if (what == "reality" && framesLeft == 600 && RealityCheck::instance) RealityCheck::instance->checkNow();
 }
 
+// The frame rate of a stretch the window was shown (from the arrival, or from being shown
+// again, to being hidden, or to the end), for the idle bench; starts the next stretch.
+void reportFrameRate(std::uint64_t& frames, double& seconds) {
+    if (seconds <= 0) return;
+    std::printf("brinewick: %llu frames drawn in %.1f s shown (%.1f per second)\n",
+                static_cast<unsigned long long>(frames), seconds, frames / seconds);
+    std::fflush(stdout);
+    frames = 0, seconds = 0;
+}
+
 } // namespace
 
 bool DevPlay::begin(ClientApp& app) {
@@ -126,6 +138,8 @@ int DevPlay::run(ClientApp& app) {
     int counted = 0;
     int shotIn = -1;    // frames until the --shot-when picture; -1 = not yet seen
     bool shot = false;  // that picture was requested (it is written by the next frame)
+    double shownSeconds = 0;        // of this stretch shown since the arrival
+    std::uint64_t shownFrames = 0;  // drawn in that time
     auto last = std::chrono::steady_clock::now();
     while (!eng.quitRequested()) {
         if (session->state() == PlaySession::State::Failed) {
@@ -139,6 +153,8 @@ int DevPlay::run(ClientApp& app) {
                 std::printf("brinewick: playing room %d as %s\n", o.playRoom, session->userId().c_str());
             else
                 std::printf("brinewick: in the lobby as %s\n", session->userId().c_str());
+            if (auto* sdl = dynamic_cast<engine::SdlRenderBackend*>(&app.ui().backend()))
+                std::printf("brinewick: drawing with the %s renderer\n", sdl->rendererName().c_str());
             std::fflush(stdout);
             announced = true;
             const bool offerWins = o.shotWhen == "choice" || o.shotWhen == "gamble";
@@ -184,9 +200,17 @@ int DevPlay::run(ClientApp& app) {
         const auto frameStart = std::chrono::steady_clock::now();
         const double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
+        const bool shown = app.ui().windowVisible();
+        const std::uint64_t drawnBefore = app.ui().framesDrawn();
         eng.runFrame(o.frames > 0 ? kFrame : dt);
         eng.waitForNextFrame(frameStart);
+        if (announced && shown) {
+            shownSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+            shownFrames += app.ui().framesDrawn() - drawnBefore;
+        }
+        if (!app.ui().windowVisible()) reportFrameRate(shownFrames, shownSeconds);
     }
+    reportFrameRate(shownFrames, shownSeconds);
     if (!o.screenshot.empty() && !app.ui().backend().lastScreenshotError().empty()) {
         std::fprintf(stderr, "brinewick: screenshot failed: %s\n", app.ui().backend().lastScreenshotError().c_str());
         return 1;

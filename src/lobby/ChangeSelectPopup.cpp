@@ -22,12 +22,6 @@
 
 using nlohmann::json;
 
-namespace {
-void setText(engine::Label* label, const std::string& text) {
-    if (label) label->text = text;
-}
-}  // namespace
-
 std::int64_t ChangeSelectPopup::amountForShare(float share, std::int64_t gcoin) {
     if (gcoin <= 0 || !(share > 0)) return 0;
     if (share >= 1) return gcoin;
@@ -56,10 +50,10 @@ void ChangeSelectPopup::awake() {
 }
 
 void ChangeSelectPopup::onEnable() {
-    setText(titleLabel, Global::localize("GIFT_CHANGE"));
-    setText(changeBtnLabel, Global::localize("OK"));
-    setText(myGCoinTitleLabel, Global::localize("GIFT_TYPE_GIFT"));
-    setText(gCoinLabel, Global::ConvertDisplayNumber(UserMenuData::GCoin));
+    engine::setLabelText(titleLabel, Global::localize("GIFT_CHANGE"));
+    engine::setLabelText(changeBtnLabel, Global::localize("OK"));
+    engine::setLabelText(myGCoinTitleLabel, Global::localize("GIFT_TYPE_GIFT"));
+    engine::setLabelText(gCoinLabel, Global::ConvertDisplayNumber(UserMenuData::GCoin));
     selectCGoinValue = 0;
     filling_ = true;
     if (cCoinSlider) cCoinSlider->setValue(0, false);

@@ -150,6 +150,7 @@ void registerPopups() {
             for (const json& s : *it)
                 if (s.is_object()) states.push_back(readState(s));
         auto& a = go.addComponent<engine::Animator>();
+        a.ambient = true;  // attention loops: they may run at the lower idle rate
         for (auto& s : states) a.addState(std::move(s));
         return &a;
     });

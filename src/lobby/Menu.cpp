@@ -41,9 +41,6 @@ namespace {
 
 constexpr int kMusicChannel = 5;
 
-void setText(engine::Label* label, const std::string& text) {
-    if (label) label->text = text;
-}
 
 json signedInKeys() {
     return json{{"uniqid", std::to_string(UserMenuData::uniqId)}, {"loginkey", Global::gLoginKey}};
@@ -101,7 +98,7 @@ void Menu::awake() {
 }
 
 void Menu::start() {
-    setText(userNickLabel, UserMenuData::nickName);
+    engine::setLabelText(userNickLabel, UserMenuData::nickName);
     refreshBalances();
     if (leaderboardSubMenuObj) leaderboardSubMenuObj->setActive(false);
     setLocalaze();
@@ -276,7 +273,7 @@ void Menu::setLocalaze() {
         {&Menu::invenBtnLabel, "ITEM_COLLECT"}, {&Menu::rankBtnLabel, "RANK"},    {&Menu::oddsBtnLabel, "ODDS"},
         {&Menu::collectBtnLabel, "COLLECT"}, {&Menu::exitBtnLabel, "QUIT"},       {&Menu::chatBtnLabel, "SEND_CHAT"},
     };
-    for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
+    for (const auto& [field, key] : captions) engine::setLabelText(this->*field, Global::localize(key));
     // The other feature tiles and the leaderboard sub-menu's buttons carry a caption of their
     // own in the lobby template (a child "Caption" or "label").
     struct TileCaption {
@@ -297,13 +294,13 @@ void Menu::setLocalaze() {
     for (const auto& [tile, child, key] : tileCaptions) {
         engine::GameObject* caption = gameObject().findDeep(tile);
         if (caption) caption = caption->findChild(child);
-        setText(caption ? caption->getComponent<engine::Label>() : nullptr, Global::localize(key));
+        engine::setLabelText(caption ? caption->getComponent<engine::Label>() : nullptr, Global::localize(key));
     }
 }
 
 void Menu::refreshBalances() {
-    setText(userCreditLabel, Global::ConvertDisplayNumber(UserMenuData::CCoin));
-    setText(userGiftLabel, Global::ConvertDisplayNumber(UserMenuData::GCoin));
+    engine::setLabelText(userCreditLabel, Global::ConvertDisplayNumber(UserMenuData::CCoin));
+    engine::setLabelText(userGiftLabel, Global::ConvertDisplayNumber(UserMenuData::GCoin));
 }
 
 void Menu::showCount(engine::Label* label, int count) {

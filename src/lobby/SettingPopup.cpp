@@ -26,9 +26,6 @@ std::string SettingPopup::musicPageUrl;
 
 namespace {
 
-void setText(engine::Label* label, const std::string& text) {
-    if (label) label->text = text;
-}
 
 engine::SettingsStore* settings() {
     engine::Engine* eng = engine::Engine::current();
@@ -73,9 +70,9 @@ void SettingPopup::onEnable() {
         listItems = languageNames();
     }
     if (Global::gLang >= 0 && Global::gLang < static_cast<int>(listItems.size()))
-        setText(langlistLabel, listItems[static_cast<std::size_t>(Global::gLang)]);
-    setText(teamLabel, musicTeam);
-    setText(musicLabel, musicTitle + " \u266A");
+        engine::setLabelText(langlistLabel, listItems[static_cast<std::size_t>(Global::gLang)]);
+    engine::setLabelText(teamLabel, musicTeam);
+    engine::setLabelText(musicLabel, musicTitle + " \u266A");
     filling_ = false;
     localizeLang();
 }
@@ -97,10 +94,10 @@ void SettingPopup::localizeLang() {
         {&SettingPopup::teamNameLabel, "TEAM_NAME"},      {&SettingPopup::musicNameLabel, "MUSIC_NAME"},
         {&SettingPopup::webPageLabel, "WEB_PAGE"},
     };
-    for (const auto& [field, key] : captions) setText(this->*field, Global::localize(key));
-    setText(realityLabel, Global::localize(RealityCheck::kSettingKey));
+    for (const auto& [field, key] : captions) engine::setLabelText(this->*field, Global::localize(key));
+    engine::setLabelText(realityLabel, Global::localize(RealityCheck::kSettingKey));
     if (engine::GameObject* close = gameObject().findDeep("closeBtn"))  // the template's "OK"
-        if (engine::GameObject* label = close->findChild("label")) setText(label->getComponent<engine::Label>(), Global::localize("OK"));
+        if (engine::GameObject* label = close->findChild("label")) engine::setLabelText(label->getComponent<engine::Label>(), Global::localize("OK"));
     if (realityList) {
         const bool wasFilling = filling_;
         filling_ = true;
@@ -113,7 +110,7 @@ void SettingPopup::localizeLang() {
     }
     const std::string visit = Global::localize("WEB_VISIT");
     const std::string page = musicPageUrl.empty() ? serverPage("/music") : musicPageUrl;
-    setText(webLabel, page.empty() ? visit : "[url=" + page + "]" + visit + "[/url]");
+    engine::setLabelText(webLabel, page.empty() ? visit : "[url=" + page + "]" + visit + "[/url]");
 }
 
 void SettingPopup::trigerVolume() {
@@ -132,7 +129,7 @@ void SettingPopup::choiceListItem() {
     const int chosen = lngPopupList->value();
     if (chosen < 0 || chosen >= static_cast<int>(listItems.size()) || chosen == Global::gLang) return;
     Global::gLang = chosen;
-    setText(langlistLabel, listItems[static_cast<std::size_t>(chosen)]);
+    engine::setLabelText(langlistLabel, listItems[static_cast<std::size_t>(chosen)]);
     if (engine::SettingsStore* s = settings()) {
         s->setInt("LANGUAGE", chosen);
         s->save();

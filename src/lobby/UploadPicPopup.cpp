@@ -22,9 +22,6 @@
 
 namespace {
 
-void setText(engine::Label* label, const std::string& text) {
-    if (label) label->text = text;
-}
 
 void setActive(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
@@ -68,12 +65,12 @@ void UploadPicPopup::onEnable() {
     setActive(selectObj, false);
     setActive(loadingObj, false);
     setActive(pathObj, false);
-    setText(galleryBtnLabel, Global::localize("CHOICE_PIC_GALLERY"));
-    setText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
-    setText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
-    setText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
+    engine::setLabelText(galleryBtnLabel, Global::localize("CHOICE_PIC_GALLERY"));
+    engine::setLabelText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
+    engine::setLabelText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
+    engine::setLabelText(pathHintLabel, Global::localize("PICK_PICTURE_HINT"));
     if (engine::GameObject* open = pathObj ? pathObj->findChild("openBtn") : nullptr)  // the template's "OK"
-        if (engine::GameObject* label = open->findChild("label")) setText(label->getComponent<engine::Label>(), Global::localize("OK"));
+        if (engine::GameObject* label = open->findChild("label")) engine::setLabelText(label->getComponent<engine::Label>(), Global::localize("OK"));
 }
 
 void UploadPicPopup::onDisable() {

@@ -27,10 +27,6 @@ void play(const char* sound) {
     if (SoundManager* sm = SoundManager::existing()) sm->Play(0, sound, false);
 }
 
-void setText(engine::Label* l, const std::string& text) {
-    if (l) l->text = text;
-}
-
 void setActive(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
@@ -56,11 +52,11 @@ void WUPPopup::awake() {
 }
 
 void WUPPopup::onEnable() {
-    setText(bigLabel, Global::localize("WUP_BIG"));
-    setText(lowLabel, Global::localize("WUP_SMALL"));
-    setText(wupLabel, Global::localize("WUP_PLAY"));
-    setText(getLabel, Global::localize("WUP_TAKE"));
-    setText(ruleLabel, Global::localize("WUP_RULE"));
+    engine::setLabelText(bigLabel, Global::localize("WUP_BIG"));
+    engine::setLabelText(lowLabel, Global::localize("WUP_SMALL"));
+    engine::setLabelText(wupLabel, Global::localize("WUP_PLAY"));
+    engine::setLabelText(getLabel, Global::localize("WUP_TAKE"));
+    engine::setLabelText(ruleLabel, Global::localize("WUP_RULE"));
     if (cardBackImg) cardBackImg->image = cardBackImage();
     setActive(betBtnObj, true);
     setActive(playBtnObj, false);
@@ -69,8 +65,8 @@ void WUPPopup::onEnable() {
     bigsmallCheck = false;
     wuptakeCheck = false;
     flying_ = false;
-    setText(giftLabel, std::to_string(UserMenuData::GCoin));
-    setText(winLoseLabel, "");
+    engine::setLabelText(giftLabel, std::to_string(UserMenuData::GCoin));
+    engine::setLabelText(winLoseLabel, "");
     if (winCoinAni) winCoinAni->gameObject().setActive(false);
     countBet = 1;
     cancelInvoke();
@@ -78,8 +74,8 @@ void WUPPopup::onEnable() {
 
 void WUPPopup::setWUP(std::int64_t winGift) {
     winGiftMoney = backupWinGiftMoney = winGift;
-    setText(winLabel, std::to_string(winGift));
-    setText(x50Label, Global::formatText("{0} X 50", {winGift}));
+    engine::setLabelText(winLabel, std::to_string(winGift));
+    engine::setLabelText(x50Label, Global::formatText("{0} X 50", {winGift}));
 }
 
 void WUPPopup::onClickBIG() { call(1); }
@@ -101,13 +97,13 @@ void WUPPopup::resultWUP(int cardIdx, int result_2) {
     history[0] = cardIdx;
     if (result_2 == 0) {
         if (winLoseLabel) winLoseLabel->style.outlineColor = kLoseOutline;
-        setText(winLoseLabel, Global::localize("WUP_LOSE"));
+        engine::setLabelText(winLoseLabel, Global::localize("WUP_LOSE"));
         play("se_spin_die1");
         invoke("loseClosePopup", kLoseDelay, [this] { loseClosePopup(); });
         return;
     }
     if (winLoseLabel) winLoseLabel->style.outlineColor = kWinOutline;
-    setText(winLoseLabel, Global::localize("WUP_WIN"));
+    engine::setLabelText(winLoseLabel, Global::localize("WUP_WIN"));
     countBet += 1;
     if (countBet > kRounds) {
         play("se_spin_jackpot");
@@ -130,7 +126,7 @@ void WUPPopup::resultWUP(int cardIdx, int result_2) {
     invoke("againWUPChoice", kAgainDelay, [this] { againWUPChoice(); });
 }
 
-void WUPPopup::showWin() { setText(winLabel, std::to_string(winGiftMoney)); }
+void WUPPopup::showWin() { engine::setLabelText(winLabel, std::to_string(winGiftMoney)); }
 
 void WUPPopup::againWUPChoice() {
     setActive(betBtnObj, false);
@@ -143,7 +139,7 @@ void WUPPopup::onClickWUP() {
         if (card5THImg[k] && card5THImg[k - 1]) card5THImg[k]->image = card5THImg[k - 1]->image;
     if (card5THImg[0] && cardBackImg) card5THImg[0]->image = cardBackImg->image;
     if (cardBackImg) cardBackImg->image = cardBackImage();
-    setText(winLoseLabel, "");
+    engine::setLabelText(winLoseLabel, "");
     bigsmallCheck = false;
     wuptakeCheck = false;
     setActive(betBtnObj, true);
@@ -159,7 +155,7 @@ void WUPPopup::onClickTAKE() {
 
 void WUPPopup::allWinDirectFinish() {
     if (winCoinAni) winCoinAni->gameObject().setActive(false);
-    setText(winLoseLabel, "");
+    engine::setLabelText(winLoseLabel, "");
     // The jackpot takes by itself; a take already sent is not sent again.
     if (wuptakeCheck) return;
     wuptakeCheck = true;

@@ -7,38 +7,20 @@
 #include "core/Log.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
+#include "services/JsonExchange.h"
 
 using nlohmann::json;
+using services::answerOf;
+using services::postJson;
+using services::textOf;
 
 namespace {
-
-engine::HttpRequest postJson(std::string url, const json& body) {
-    engine::HttpRequest r;
-    r.method = engine::HttpRequest::Method::POST;
-    r.url = std::move(url);
-    r.body = body.dump();
-    r.contentType = "application/json";
-    return r;
-}
-
-// The answer object of a successful exchange, or nullopt.
-std::optional<json> answerOf(const engine::HttpResponse& res) {
-    if (!res.ok()) return std::nullopt;
-    json j = json::parse(res.body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
-    return j;
-}
 
 // The array under `key` of an answer, or nullptr.
 const json* arrayOf(const std::optional<json>& a, const char* key) {
     if (!a) return nullptr;
     auto it = a->find(key);
     return it != a->end() && it->is_array() ? &*it : nullptr;
-}
-
-std::string text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::int64_t number(const json& j, const char* key) {
@@ -108,14 +90,14 @@ void ReferenceGamesService::signInAs(const std::string& name, std::function<void
     http_.send(postJson(base_ + "signin", {{"name", name}, {"secret", secrets_.load(name)}}),
                [this, done, name](const engine::HttpResponse& res) {
                    auto a = answerOf(res);
-                   std::string id = a ? text(*a, "id") : std::string();
+                   std::string id = a ? textOf(*a, "id") : std::string();
                    if (id.empty()) {
                        Log::warn("games: sign-in refused (status ", res.status, ")");
                        done(false);
                        return;
                    }
-                   if (std::string secret = text(*a, "secret"); !secret.empty()) secrets_.save(name, secret);
-                   player_ = {id, text(*a, "name"), text(*a, "token")};
+                   if (std::string secret = textOf(*a, "secret"); !secret.empty()) secrets_.save(name, secret);
+                   player_ = {id, textOf(*a, "name"), textOf(*a, "token")};
                    authenticated_ = true;
                    done(true);
                },
@@ -140,7 +122,7 @@ void ReferenceGamesService::loadAchievementDescriptions(
                    std::vector<GamesAchievement> list;
                    for (const json& e : *items) {
                        if (!e.is_object()) continue;
-                       GamesAchievement g{text(e, "id"), text(e, "title"), text(e, "desc"),
+                       GamesAchievement g{textOf(e, "id"), textOf(e, "title"), textOf(e, "desc"),
                                           static_cast<int>(number(e, "point"))};
                        if (g.id.empty()) continue;
                        auto n = static_cast<std::size_t>(number(e, "number"));
@@ -218,7 +200,7 @@ void ReferenceGamesService::loadScores(const std::string& boardId,
                    }
                    std::vector<GamesScore> list;
                    for (const json& e : *items)
-                       if (e.is_object()) list.push_back({text(e, "id"), text(e, "name"), number(e, "score")});
+                       if (e.is_object()) list.push_back({textOf(e, "id"), textOf(e, "name"), number(e, "score")});
                    if (done) done(std::move(list));
                },
                alive_);

@@ -5,18 +5,11 @@
 #include <cstdlib>
 
 #include "core/Log.h"
+#include "services/JsonExchange.h"
 #include "services/RewardedAdSheet.h"
 
 using nlohmann::json;
-
-namespace {
-
-std::string textOf(const json& a, const char* key) {
-    auto it = a.find(key);
-    return it != a.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-}  // namespace
+using services::textOf;
 
 const char* ReferenceRewardedAds::slotName(Slot slot) {
     switch (slot) {

@@ -6,31 +6,16 @@
 #include "core/StoreReceipt.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
+#include "services/JsonExchange.h"
 
 using nlohmann::json;
+using services::postJson;
+using services::textOf;
 
 namespace {
 
-engine::HttpRequest postJson(std::string url, const json& body) {
-    engine::HttpRequest r;
-    r.method = engine::HttpRequest::Method::POST;
-    r.url = std::move(url);
-    r.body = body.dump();
-    r.contentType = "application/json";
-    return r;
-}
-
 // The answer object of a successful exchange, or an empty object.
-json answerOf(const engine::HttpResponse& res) {
-    if (!res.ok()) return json::object();
-    json j = json::parse(res.body, nullptr, false);
-    return j.is_discarded() || !j.is_object() ? json::object() : j;
-}
-
-std::string text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+json answerOrEmpty(const engine::HttpResponse& res) { return services::answerOf(res).value_or(json::object()); }
 
 }  // namespace
 
@@ -45,7 +30,7 @@ void ReferenceStore::initialize(const std::vector<std::string>& ids,
                                 std::function<void(std::optional<std::vector<StoreProduct>>)> done) {
     http_.send(postJson(base_ + "products", {{"ids", ids}}),
                [done](const engine::HttpResponse& res) {
-                   json a = answerOf(res);
+                   json a = answerOrEmpty(res);
                    auto list = a.find("products");
                    if (list == a.end() || !list->is_array()) {
                        Log::warn("store: no product list (status ", res.status, ")");
@@ -53,8 +38,8 @@ void ReferenceStore::initialize(const std::vector<std::string>& ids,
                    }
                    std::vector<StoreProduct> products;
                    for (const json& p : *list)
-                       if (p.is_object() && !text(p, "id").empty())
-                           products.push_back({text(p, "id"), text(p, "title"), text(p, "description"), text(p, "price")});
+                       if (p.is_object() && !textOf(p, "id").empty())
+                           products.push_back({textOf(p, "id"), textOf(p, "title"), textOf(p, "description"), textOf(p, "price")});
                    done(std::move(products));
                },
                alive_);
@@ -68,10 +53,10 @@ void ReferenceStore::purchase(const StoreProduct& product, std::function<void(Pu
         auto [id, key] = account_ ? account_() : std::pair<std::int64_t, std::string>{0, {}};
         http_.send(postJson(base_ + "purchase", {{"uniqid", std::to_string(id)}, {"loginkey", key}, {"productId", product.id}}),
                    [done](const engine::HttpResponse& res) {
-                       json a = answerOf(res);
-                       StorePurchase p{text(a, "record"), text(a, "signature")};
+                       json a = answerOrEmpty(res);
+                       StorePurchase p{textOf(a, "record"), textOf(a, "signature")};
                        if (!a.value("ok", false) || p.record.empty()) {
-                           Log::warn("store: purchase refused: ", text(a, "error"), " (status ", res.status, ")");
+                           Log::warn("store: purchase refused: ", textOf(a, "error"), " (status ", res.status, ")");
                            return done(PurchaseOutcome::FAILED, {});
                        }
                        done(PurchaseOutcome::PURCHASED, p);
@@ -91,7 +76,7 @@ void ReferenceStore::consume(const StorePurchase& purchase, std::function<void(b
     auto [id, key] = account_ ? account_() : std::pair<std::int64_t, std::string>{0, {}};
     http_.send(postJson(base_ + "consume", {{"uniqid", std::to_string(id)}, {"loginkey", key}, {"purchaseToken", receipt->purchaseToken}}),
                [done](const engine::HttpResponse& res) {
-                   if (done) done(answerOf(res).value("ok", false));
+                   if (done) done(answerOrEmpty(res).value("ok", false));
                },
                alive_);
 }
@@ -100,12 +85,12 @@ void ReferenceStore::pendingPurchases(std::function<void(std::vector<StorePurcha
     auto [id, key] = account_ ? account_() : std::pair<std::int64_t, std::string>{0, {}};
     http_.send(postJson(base_ + "purchases", {{"uniqid", std::to_string(id)}, {"loginkey", key}}),
                [done](const engine::HttpResponse& res) {
-                   json a = answerOf(res);
+                   json a = answerOrEmpty(res);
                    std::vector<StorePurchase> list;
                    auto items = a.find("purchases");
                    if (items != a.end() && items->is_array())
                        for (const json& p : *items)
-                           if (p.is_object()) list.push_back({text(p, "record"), text(p, "signature")});
+                           if (p.is_object()) list.push_back({textOf(p, "record"), textOf(p, "signature")});
                    done(std::move(list));
                },
                alive_);

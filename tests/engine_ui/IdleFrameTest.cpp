@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/http/HttpSystem.h"
 #include "engine/render/RenderBackend.h"
@@ -129,6 +130,45 @@ TEST_F(IdleFrames, AHiddenWindowDrawsNothingAndRunsSlowly) {
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     frames(1);
     EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), eng.options().targetFrameSeconds);
+}
+
+// A looping attention animation alone draws at the lower ambient rate; the moment anything
+// else changes the picture, the loop is back at the full rate.
+TEST_F(IdleFrames, AnAmbientLoopAloneDrawsAtTheLowerRate) {
+    GameObject& button = sprite->gameObject().createChild("button");
+    button.addComponent<Sprite>().size = {40, 40};
+    auto& shake = button.addComponent<Animator>();
+    AnimatorState state;
+    state.name = "Shake";
+    state.duration = 1.2f;
+    state.loop = true;
+    state.tracks.push_back({"", "rotation", {{0, 0}, {0.1f, 12}, {0.2f, -12}, {0.5f, 0}, {1.2f, 0}}, false});
+    shake.addState(state);
+    shake.ambient = true;
+    shake.play("Shake", 0.f);
+
+    const double target = eng.options().targetFrameSeconds;
+    EXPECT_EQ(drawnOver(4), 4u) << "the shake is drawn";
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), ui->ambientFrameSeconds);
+
+    // The shaking button's parent moves: a change of its own, at the full rate.
+    drifter->moving = true;
+    frames(1);
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), target);
+    drifter->moving = false;
+    frames(1);
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), ui->ambientFrameSeconds);
+
+    // Another sprite changes beside the shake.
+    label->text = "3,000";
+    frames(1);
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), target);
+    frames(1);
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), ui->ambientFrameSeconds);
+
+    shake.ambient = false;  // the same loop, not marked ambient
+    frames(1);
+    EXPECT_DOUBLE_EQ(eng.nextFrameDelay(), target);
 }
 
 }  // namespace

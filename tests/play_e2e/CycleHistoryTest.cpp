@@ -46,8 +46,6 @@ TEST(CycleHistory, TheListEqualsTheDatabaseAndAReplayChangesNothing) {
     constexpr int kCycles = 8;
     play_e2e::Options o;
     o.spin = kCycles * WheelPnnel::spinCost(COIN_DROP_TYPE::DROP_100);  // the wheel plays these and stops
-    o.maxSpeed = 60;
-    o.holdForPings = true;
     PlayClient c(o);
     ASSERT_TRUE(c.enter());
     WheelPnnel* wheel = WheelPnnel::instance;
@@ -72,6 +70,7 @@ TEST(CycleHistory, TheListEqualsTheDatabaseAndAReplayChangesNothing) {
         1500);
     ASSERT_TRUE(done) << "the spins did not run out";
     c.runSeconds(2);
+    c.runUntil([&] { return storedCycles(c).size() >= static_cast<std::size_t>(kCycles); }, 5);  // the last write
     const auto stored = storedCycles(c);
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(kCycles));
 

@@ -194,12 +194,29 @@ void PlayClient::holdForPing() {
 
 bool PlayClient::runUntil(const std::function<bool()>& pred, double maxSeconds) {
     const double until = now() + maxSeconds;
+    const double patience = wallSeconds() + maxSeconds / kPatienceSpeed;
     const double realDeadline = wallSeconds() + 600;  // a hung link, not a slow machine
     while (!pred()) {
-        if (now() > until || wallSeconds() > realDeadline) return false;
+        if (wallSeconds() > realDeadline) return false;
+        if (now() > until) {
+            if (wallSeconds() > patience) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            engine_->runFrame(0);
+            continue;
+        }
         frame();
     }
     return true;
+}
+
+bool PlayClient::countersReachStore(double maxSeconds) {
+    return runUntil(
+        [&] {
+            auto p = stored();
+            return p && p->medal == UserMenuData::CCoin && p->gift == UserMenuData::GCoin &&
+                   p->spin == UserMenuData::spinCount;
+        },
+        maxSeconds);
 }
 
 void PlayClient::runSeconds(double seconds) {

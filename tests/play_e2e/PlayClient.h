@@ -6,10 +6,10 @@
 // Frames advance the clock by a fixed step; while an HTTP transfer is in flight they run
 // with no time passing. The clock never runs faster than Options::maxSpeed (by default
 // kMaxSpeed) times the wall clock, measured from the last moment it was on pace, so time
-// lost to a transfer or a slow frame is not made up in a burst. That keeps the server's
-// pings arriving: the server checks its ping timer every 100 ms of wall time, 2 s of game
-// time at 20 times speed, well inside the client's silence watch (the link drops after 6 to
-// 9 s of game time without a message). Faster runs take Options::holdForPings.
+// lost to a transfer or a slow frame is not made up in a burst. The server pings every 2 ms
+// of wall time, 0.8 s of game time at 400 times speed, well inside the client's silence
+// watch (the link drops after 6 to 9 s of game time without a message); Options::holdForPings
+// covers a ping that comes late on a busy machine.
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,7 @@ class WebSetup;
 
 namespace play_e2e {
 
-inline constexpr double kDefaultSpeed = 20.0;
+inline constexpr double kDefaultSpeed = 400.0;
 
 struct Options {
     int room = 100;
@@ -45,7 +45,7 @@ struct Options {
     // waits in the receive queue, the clock waits (up to kPingHoldSeconds of wall time) for
     // the server's next message, so a late ping at a high speed does not drop the link. A
     // link that stays silent past the wait still drops as it would.
-    bool holdForPings = false;
+    bool holdForPings = true;
     // The server's allocator settings for its per-message buffers (no trimming of freed
     // memory); off when the process's resident memory is the figure measured, so the heap
     // behaves as in the client's own process.
@@ -58,6 +58,7 @@ class PlayClient {
 public:
     static constexpr double kMaxSpeed = kDefaultSpeed;
     static constexpr double kPingHoldSeconds = 0.5;
+    static constexpr double kPatienceSpeed = 20.0;
 
     explicit PlayClient(Options options = {});
     ~PlayClient();
@@ -67,9 +68,14 @@ public:
     bool enter();
 
     void frame();
-    // Frames until `pred` holds; false after `maxSeconds` of simulated time.
+    // Frames until `pred` holds; false after `maxSeconds` of simulated time. The server's
+    // answers take wall time, so a wait gives up no sooner than it would at kPatienceSpeed:
+    // past `maxSeconds` the clock stands still and only answers already on their way land.
     bool runUntil(const std::function<bool()>& pred, double maxSeconds);
     void runSeconds(double seconds);
+    // Frames until the medals, spin credit and G-Coin shown equal the server's stored ones
+    // (answers still on their way land first); false when they still differ.
+    bool countersReachStore(double maxSeconds = 5);
     double now() const;
 
     // A tap at the object's centre through the headless input.

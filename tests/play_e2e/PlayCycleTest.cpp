@@ -153,6 +153,7 @@ TEST(PlayEndToEnd, TapsDropMedalsAndAWinIsTakenThroughTheChoiceBox) {
     c.tap(*takeBtn);
     ASSERT_TRUE(c.runUntil([&] { return UserMenuData::GCoin >= gift0 + owed; }, 30)) << "the take was not answered";
     c.runSeconds(1);  // belt prizes of the tapped medals may still be on their way
+    c.countersReachStore();
     EXPECT_EQ(c.stored()->gift, UserMenuData::GCoin);
     EXPECT_EQ(c.shownPopup("W_UPChoiceMssBox"), nullptr);
     EXPECT_EQ(c.quits, 0);

@@ -33,8 +33,6 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     play_e2e::Options o;
     o.spin = 400'000;
     o.gift = 1'000;
-    o.maxSpeed = 150;
-    o.holdForPings = true;
     o.dt = 1.0 / 20.0;
     PlayClient c(o);
     engine::Platform::of(c.eng())->settings().setInt(RealityCheck::kSettingKey, 15);
@@ -70,6 +68,7 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     // G-Coin included (a coin flight may still be landing at the dialog), are the server's.
     const std::int64_t spins = UserMenuData::spinCount;
     c.runSeconds(20);
+    c.countersReachStore();
     EXPECT_FALSE(SocketGameClient::sendWaitTime);
     EXPECT_FALSE(wheel->nowSpinWheel);
     EXPECT_GE(UserMenuData::spinCount, spins);

@@ -2,6 +2,7 @@
 // regression: taking an account over, signing in with somebody's public games id, guessing
 // passwords, reading balances over the game link, and numbers that overflow.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "ServerHarness.h"
 #include "crypto/PasswordHash.h"

@@ -1,6 +1,7 @@
 #include "ServerHarness.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,8 +2,6 @@
 // In-process server on ephemeral loopback ports with a temporary data folder, plus small
 // clients for the enciphered web API and the framed game link.
 
-#include <httplib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

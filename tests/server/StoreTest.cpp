@@ -2,6 +2,7 @@
 // every way a record can be replayed or forged, and one receipt reported twice at once.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <barrier>

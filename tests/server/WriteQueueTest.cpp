@@ -23,6 +23,7 @@ using server::Database;
 using server::DatabasePool;
 using server::DbError;
 using server::PlayerStore;
+using server::Statement;
 using server::WriteQueue;
 
 using testing_server::Backend;
@@ -84,6 +85,10 @@ struct WriterGate {
 class StoreWrites : public testing_server::StoreBackendTest {};
 INSTANTIATE_TEST_SUITE_P(Backends, StoreWrites, testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          testing_server::backendName);
+
+// PostgreSQL's writers send their writes without waiting for each answer.
+class PipelinedWrites : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, PipelinedWrites, testing::Values(Backend::PostgreSQL), testing_server::backendName);
 
 TEST_P(StoreWrites, ManyThreadsOnFewPlayersKeepExactBalances) {
     // Spins and takes through the writer's batches, G-Coin conversions through a pooled
@@ -295,6 +300,124 @@ TEST_P(StoreWrites, CyclesLeftOpenByAStoppedRunAreSettledAtStartUp) {
     EXPECT_EQ(p->spin, 9 + 3);
     EXPECT_EQ(p->medal, 400);
     EXPECT_TRUE(h2.srv().store().unsettledPlayers().empty());
+}
+
+TEST_P(PipelinedWrites, AFailureAmongPipelinedWritesLeavesNoTraceAndTheConnectionGoesOn) {
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("solo", 0, 0);
+    const std::int64_t other = f.player("other", 0, 0);
+    WriteQueue& q = f.store.writes();
+    struct Case {
+        const char* what;
+        std::function<void(Database&)> op;
+        bool constraint;
+    };
+    const std::vector<Case> cases = {
+        {"a rule refuses after writing",
+         [&](Database& db) {
+             addGift(db, id, 1000);
+             throw std::runtime_error("rule refused");
+         },
+         false},
+        {"an unanswered write breaks a rule; the end of the operation reports it",
+         [&](Database& db) {
+             addGift(db, id, 1000);
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+         },
+         true},
+        {"a read after the failed write reports it",
+         [&](Database& db) {
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+             addGift(db, id, 1000);
+             Statement& s = db.prepare("SELECT gift FROM players WHERE id=?");
+             s.bind(1, id);
+             s.step();
+         },
+         true},
+        {"changes() of the failed write reports it",
+         [&](Database& db) {
+             db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
+             EXPECT_EQ(db.changes(), 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            q.run(c.op);
+            ADD_FAILURE() << "no error";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.constraint(), c.constraint) << e.what();
+        } catch (const std::exception& e) {
+            EXPECT_FALSE(c.constraint) << e.what();
+        }
+        EXPECT_EQ(f.store.get(id)->gift, 0);
+        EXPECT_EQ(f.store.get(other)->account, "other");
+    }
+    // Writes sent ahead are counted before the next read, and the same connection goes on.
+    const int changed = q.run([&](Database& db) {
+        addGift(db, id, 2);
+        db.prepare("UPDATE players SET gift = gift + 1 WHERE id IN (?, ?)").bind(1, id).bind(2, other).exec();
+        const int n = db.changes();
+        addGift(db, id, 4);
+        return n;
+    });
+    EXPECT_EQ(changed, 2);
+    EXPECT_EQ(f.store.get(id)->gift, 7);
+    EXPECT_EQ(f.store.get(other)->gift, 1);
+    EXPECT_EQ(q.stats().failed, cases.size());
+}
+
+TEST_P(PipelinedWrites, AnEndedProcessesCycleThatAnotherConnectionHoldsIsLeftForTheNextRound) {
+    // Two live processes settling the cycles of a third that ended: the second one to reach a
+    // player skips it at once instead of holding its whole batch behind the first one's lock.
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("orphan", 0, 0);
+    auto other = f.pool.openOwn();
+    other->prepare("INSERT INTO pending(player_id, win, owner) VALUES (?, 500, 'ended')").bind(1, id).exec();
+    {
+        Database::Transaction tx(*other);
+        Statement& hold = other->prepare("SELECT win FROM pending WHERE player_id=? FOR UPDATE");
+        hold.bind(1, id);
+        ASSERT_TRUE(hold.step());
+        hold.reset();
+        EXPECT_FALSE(f.store.settleIfOwnedBy(id, "ended"));
+        EXPECT_EQ(f.store.writes().stats().retried, 0u) << "the batch waited for the row";
+        EXPECT_EQ(f.store.get(id)->gift, 0);
+    }  // the other connection lets go without a change
+    EXPECT_TRUE(f.store.settleIfOwnedBy(id, "ended"));
+    EXPECT_EQ(f.store.get(id)->gift, 500);
+    EXPECT_EQ(f.store.pending(id).win, 0);
+    // Settled and taken over: another process's later round leaves it alone.
+    EXPECT_FALSE(f.store.settleIfOwnedBy(id, "ended"));
+}
+
+TEST_P(PipelinedWrites, AConnectionLostWithWritesUnansweredFailsTheOperationOnly) {
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("cut", 0, 0);
+    WriteQueue& q = f.store.writes();
+    auto killer = f.pool.openOwn();
+    EXPECT_THROW(q.run([&](Database& db) {
+        Statement& s = db.prepare("SELECT pg_backend_pid()");
+        ASSERT_TRUE(s.step());
+        const std::int64_t pid = s.columnInt(0);
+        s.reset();
+        killer->prepare("SELECT pg_terminate_backend(?)").bind(1, pid).exec();
+        addGift(db, id, 50);
+    }),
+                 DbError);
+    EXPECT_EQ(f.store.get(id)->gift, 0);
+    // The pool's connections come back on their own: every later write is made.
+    for (int i = 0; i < 10; ++i) q.run([&](Database& db) { addGift(db, id, 1); });
+    EXPECT_EQ(f.store.get(id)->gift, 10);
+    // With the writer's session settings: a lock held elsewhere still ends its wait soon.
+    const std::string timeout = q.run([&](Database& db) {
+        Statement& s = db.prepare("SELECT current_setting('lock_timeout')");
+        const std::string v = s.step() ? s.columnText(0) : std::string();
+        s.reset();
+        return v;
+    });
+    EXPECT_EQ(timeout, "100ms");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ case "$cmd" in
     as_owner "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --no-sync >"$dir/initdb.log" 2>&1 \
       || { cat "$dir/initdb.log" >&2; exit 1; }
     opts="-k $dir -c listen_addresses= -c max_connections=500 -c shared_buffers=128MB"
+    # The caller's extra "-c name=value" settings (a bench states the ones it uses).
+    opts="$opts ${PG_EXTRA:-}"
     if [ "${3:-}" != "durable" ]; then
       opts="$opts -c fsync=off -c full_page_writes=off"
     fi

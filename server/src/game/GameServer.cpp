@@ -240,7 +240,8 @@ void GameServer::pingLoop() {
     std::int64_t nextPing = nowMs() + config_.pingIntervalMs;
     while (running_) {
         pollfd fds[1] = {{wakeFd_, POLLIN, 0}};
-        if (::poll(fds, 1, 100) > 0) break;
+        // Woken at least every 100 ms, and at every ping when they come more often.
+        if (::poll(fds, 1, std::clamp(config_.pingIntervalMs, 1, 100)) > 0) break;
         std::int64_t now = nowMs();
         std::vector<std::shared_ptr<GameConnection>> all;
         {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config/ServerConfig.h"
+#include "lobby/LobbyAnswers.h"
 #include "lobby/RewardedAds.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
@@ -14,8 +15,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-
-json code(const char* c) { return json{{"code", c}}; }
 
 // The day's advert counters start again on a new day.
 void startDay(Database& db, std::int64_t id, const std::string& day) {
@@ -80,7 +79,7 @@ json DailySpin::spin(const json& req) {
         if (prize.kind) PlayerStore::deliverGift(db, id, 0, prize.kind, prize.amount, now);
         return true;
     });
-    if (!spun) return code("S1");
+    if (!spun) return answerCode("S1");
     return json{{"code", "S0"}, {"stopidx", segment}};
 }
 
@@ -105,7 +104,7 @@ json DailySpin::adFreeSpin(const json& req) {
         up.reset();
         return out;
     });
-    if (!earned) return code("E10");
+    if (!earned) return answerCode("E10");
     return json{{"code", "S0"}, {"freeCount", std::to_string(*earned)}};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "config/ServerConfig.h"
+#include "lobby/LobbyAnswers.h"
 #include "lobby/RewardedAds.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
@@ -14,8 +15,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-json code(const char* c) { return json{{"code", c}}; }
-
 std::int64_t countOf(Database& db, const char* sql, std::int64_t id) {
     Statement& s = db.prepare(sql);
     s.bind(1, id);
@@ -47,7 +46,7 @@ json FreeCredit::freeCharge(const json& req) {
         up.reset();
         return out;
     });
-    if (!medal) return code("E10");
+    if (!medal) return answerCode("E10");
     return json{{"code", "S0"}, {"medal", std::to_string(*medal)}};
 }
 
@@ -83,7 +82,7 @@ json FreeCredit::freeAdCharge(const json& req) {
         paid = ctx_.store.writes().run(charge);
     } catch (const UsedUp&) {
     }
-    if (!paid) return code("E10");
+    if (!paid) return answerCode("E10");
     return json{{"code", "S0"}, {"adscnt", std::to_string(paid->adsCount)}, {"medal", std::to_string(paid->medal)}};
 }
 

@@ -9,6 +9,7 @@
 #include "config/ServerConfig.h"
 #include "core/Log.h"
 #include "core/TableReader.h"
+#include "lobby/LobbyAnswers.h"
 #include "storage/Database.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kMaxEntries = 99;
 // Ids up to this one are staff: they may enter while the giveaway is closed (to try it).
 constexpr std::int64_t kLastStaffId = 3;
-
-json code(const char* c) { return json{{"code", c}}; }
 
 }  // namespace
 
@@ -54,13 +53,13 @@ json GiveawayFeature::apply(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
-    if (!ctx_.config.giveway && id > kLastStaffId) return code("E2");
+    if (!ctx_.config.giveway && id > kLastStaffId) return answerCode("E2");
     auto index = jsonInt(req, "index");
     auto total = jsonInt(req, "gcoin");
-    if (!index || *index < 0 || *index > 3 || static_cast<std::size_t>(*index) >= prizes_.size() || !total) return code("E1");
+    if (!index || *index < 0 || *index > 3 || static_cast<std::size_t>(*index) >= prizes_.size() || !total) return answerCode("E1");
     const std::int64_t price = prizes_[static_cast<std::size_t>(*index)].gCoin;
     // The total must be a whole number of entries at the table's price.
-    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxEntries) return code("E1");
+    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxEntries) return answerCode("E1");
     const std::int64_t entries = *total / price;
     const std::int64_t now = ctx_.api.now();
     auto gift = ctx_.store.writes().run([&](Database& db) {
@@ -73,7 +72,7 @@ json GiveawayFeature::apply(const json& req) {
         }
         return left;
     });
-    if (!gift) return code("E10");
+    if (!gift) return answerCode("E10");
     return json{{"code", "S0"}, {"gcoin", std::to_string(*gift)}};
 }
 
@@ -93,15 +92,6 @@ json GiveawayFeature::winners(const json& req) {
                         {"nick", s.columnText(3)}});
     s.reset();
     return json{{"code", "S0"}, {"list", list}};
-}
-
-bool GiveawayFeature::waiting(PlayerStore& store, std::int64_t id) {
-    auto db = store.pool().lease();
-    Statement& s = db->prepare("SELECT 1 FROM giveaway WHERE player_id = ? AND draw_id = 0 LIMIT 1");
-    s.bind(1, id);
-    const bool open = s.step();
-    s.reset();
-    return open;
 }
 
 std::optional<GiveawayFeature::Draw> GiveawayFeature::draw(PlayerStore& store, int prize, std::uint64_t seed, std::int64_t now) {

@@ -27,8 +27,6 @@ public:
 
     // The prizes of the giveaway table in `config`'s tables folder (empty when unreadable).
     static std::vector<GiveWayList> loadPrizes(const ServerConfig& config);
-    // True while the player holds entries no draw has used yet.
-    static bool waiting(PlayerStore& store, std::int64_t id);
 
     struct Draw {
         std::int64_t drawId = 0;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/ServerConfig.h"
+#include "lobby/LobbyAnswers.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
 #include "web/GamesService.h"
@@ -13,7 +14,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-json code(const char* c) { return json{{"code", c}}; }
 constexpr int kMissionCount = 18;
 }  // namespace
 
@@ -48,7 +48,7 @@ json Missions::reward(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     const std::string key = jsonText(req, "avkey");
-    if (!isMission(key)) return code("E1");
+    if (!isMission(key)) return answerCode("E1");
     const std::int64_t now = ctx_.api.now();
     const bool paid = ctx_.store.writes().run([&](Database& db) {
         Statement& flag = db.prepare(
@@ -59,7 +59,7 @@ json Missions::reward(const json& req) {
         if (first) PlayerStore::deliverGift(db, id, 0, "gcoin", ctx_.config.missionReward, now);
         return first;
     });
-    return paid ? code("S0") : code("E10");
+    return paid ? answerCode("S0") : answerCode("E10");
 }
 
 std::unique_ptr<LobbyFeature> makeMissions(LobbyContext& context) { return std::make_unique<Missions>(context); }

@@ -8,6 +8,7 @@
 
 #include "config/ServerConfig.h"
 #include "lobby/AdSigner.h"
+#include "lobby/LobbyAnswers.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
 #include "web/WebApi.h"
@@ -17,8 +18,6 @@ namespace server {
 using nlohmann::json;
 
 namespace {
-
-json code(const char* c) { return json{{"code", c}}; }
 
 struct Slot {
     const char* name;
@@ -125,7 +124,7 @@ json RewardedAds::serve(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     const Slot* slot = slotNamed(jsonText(req, "slot"));
-    if (!slot) return code("E1");
+    if (!slot) return answerCode("E1");
     const std::string kind = slot->kind;
     const std::string adId = randomAdId();
     const std::int64_t now = ctx_.api.now();
@@ -145,7 +144,7 @@ json RewardedAds::serve(const json& req) {
             .exec();
         return true;
     });
-    if (!served) return code("E10");
+    if (!served) return answerCode("E10");
     const unsigned pick = static_cast<unsigned char>(adId[0]) + static_cast<unsigned char>(adId[1]);
     return json{{"code", "S0"},
                 {"adid", adId},
@@ -160,7 +159,7 @@ json RewardedAds::done(const json& req) {
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     const std::string adId = jsonText(req, "adid");
-    if (adId.empty() || adId.size() > 64) return code("E10");
+    if (adId.empty() || adId.size() > 64) return answerCode("E10");
     // What the network knows of the advert: its player, kind and when it was served.
     std::optional<std::pair<std::string, std::int64_t>> ad;
     {
@@ -171,13 +170,13 @@ json RewardedAds::done(const json& req) {
         s.reset();
     }
     const std::int64_t now = ctx_.api.now();
-    if (!ad) return code("E10");
+    if (!ad) return answerCode("E10");
     const std::int64_t ran = now - ad->second;
-    if (ran < ctx_.config.adSeconds || ran > ctx_.config.adWatchLimit) return code("E10");
+    if (ran < ctx_.config.adSeconds || ran > ctx_.config.adWatchLimit) return answerCode("E10");
     // The network's server-to-server confirmation, signed with the server's secret.
     const std::string& kind = ad->first;
     const std::string signature = signer_->sign(confirmationText(adId, id, kind, now));
-    if (!record(adId, id, kind, now, signature)) return code("E10");
+    if (!record(adId, id, kind, now, signature)) return answerCode("E10");
     return json{{"code", "S0"}, {"rewardtype", kind}};
 }
 

@@ -65,10 +65,10 @@ public:
 
     // Runs to the next row; false when done.
     virtual bool step() = 0;
-    // Runs a statement that returns no rows.
+    // Runs a statement that returns no rows. Inside a transaction with pipelined writes (see
+    // Database::pipelineWrites) it may be sent without waiting for its answer.
     void exec() {
-        while (step()) {
-        }
+        execute();
         reset();
     }
 
@@ -83,6 +83,10 @@ public:
     virtual void reset() = 0;
 
 protected:
+    virtual void execute() {
+        while (step()) {
+        }
+    }
     virtual void bindInt64(int index, std::int64_t value) = 0;
     virtual void bindText(int index, std::string_view value) = 0;
     virtual void bindBytes(int index, const void* data, std::size_t size) = 0;
@@ -113,11 +117,20 @@ public:
     // Id given to the row of the last INSERT into a table with an AUTOINCREMENT key.
     virtual std::int64_t lastInsertId() = 0;
     // Rows changed by the last INSERT, UPDATE or DELETE.
-    virtual int changes() const = 0;
+    virtual int changes() = 0;
     // True between BEGIN and COMMIT/ROLLBACK (also when an error ended it on the server's side
     // without our ROLLBACK: false then on SQLite, which rolled back by itself).
     virtual bool inTransaction() const = 0;
     virtual Backend backend() const = 0;
+    // PostgreSQL: inside the transactions begun from now on, BEGIN and the statements run by
+    // exec() go out without waiting for their answers, and travel with the next statement
+    // whose rows are read, changes(), flush() or COMMIT: one round trip for all of them. An
+    // error of such a statement surfaces there and fails the transaction. SQLite ignores it.
+    virtual void pipelineWrites(bool) {}
+    // Waits for the statements sent without waiting and throws the error of a failed one.
+    virtual void flush() {}
+    // Session settings (SET ...), given again to a connection made anew after a lost one.
+    virtual void setSession(const std::string& sql) { execScript(sql); }
 
     // BEGIN ... COMMIT; rolled back when destroyed without commit(). On SQLite it holds the
     // write lock for its whole length (BEGIN IMMEDIATE).

@@ -16,7 +16,11 @@ DatabasePool::DatabasePool(std::string location, std::size_t capacity, std::size
         w->db = Database::open(location_);
         // A batch that waits this long for a row is in a deadlock with another process's
         // batch (or close to one): it rolls back and runs again (see WriteQueue).
-        if (postgres()) w->db->execScript("SET lock_timeout = '100ms'");
+        if (postgres()) {
+            w->db->setSession("SET lock_timeout = '100ms'");
+            // BEGIN, the savepoints and the writes go out without waiting (see Database).
+            w->db->pipelineWrites(true);
+        }
         writers_.push_back(std::move(w));
     }
 }

@@ -68,27 +68,33 @@ const std::string& PgStatement::preparedName() {
     auto it = prepared_.find(signature);
     if (it != prepared_.end()) return it->second;
     std::string name = db_->nextStatementName();
-    PQclear(db_->check(PQprepare(db_->handle(), name.c_str(), sql_.c_str(), static_cast<int>(n), types.data()),
-                       "prepare '" + sql_ + "'"));
+    db_->prepareStatement(name, sql_, static_cast<int>(n), types.data(), "prepare '" + sql_ + "'");
     return prepared_.emplace(signature, std::move(name)).first->second;
+}
+
+pg_result* PgStatement::run(bool defer) {
+    const std::string& name = preparedName();
+    const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(parameters_), params_.size());
+    std::vector<const char*> values(n, nullptr);
+    std::vector<int> lengths(n, 0), formats(n, 0);
+    for (std::size_t i = 0; i < params_.size(); ++i) {
+        const Param& p = params_[i];
+        if (p.null) continue;
+        values[i] = p.value.c_str();
+        lengths[i] = static_cast<int>(p.value.size());
+        formats[i] = p.binary ? 1 : 0;
+    }
+    return db_->execPrepared(name, static_cast<int>(n), values.data(), lengths.data(), formats.data(), defer, "step");
+}
+
+void PgStatement::execute() {
+    if (result_) return;
+    if (pg_result* r = run(true)) PQclear(r);
 }
 
 bool PgStatement::step() {
     if (!result_) {
-        const std::string& name = preparedName();
-        const std::size_t n = std::max<std::size_t>(static_cast<std::size_t>(parameters_), params_.size());
-        std::vector<const char*> values(n, nullptr);
-        std::vector<int> lengths(n, 0), formats(n, 0);
-        for (std::size_t i = 0; i < params_.size(); ++i) {
-            const Param& p = params_[i];
-            if (p.null) continue;
-            values[i] = p.value.c_str();
-            lengths[i] = static_cast<int>(p.value.size());
-            formats[i] = p.binary ? 1 : 0;
-        }
-        result_ = db_->check(PQexecPrepared(db_->handle(), name.c_str(), static_cast<int>(n), values.data(),
-                                            lengths.data(), formats.data(), 0),
-                             "step");
+        result_ = run(false);
         rows_ = PQntuples(result_);
         row_ = -1;
     }

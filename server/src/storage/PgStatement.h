@@ -31,6 +31,7 @@ public:
     const std::string& sql() const { return sql_; }
 
 protected:
+    void execute() override;
     void bindInt64(int index, std::int64_t value) override;
     void bindText(int index, std::string_view value) override;
     void bindBytes(int index, const void* data, std::size_t size) override;
@@ -48,6 +49,8 @@ private:
     // The server-side name of this statement prepared for the bound types.
     const std::string& preparedName();
     const char* value(int row, int column) const;
+    // Sends the bound statement; its checked result, or nullptr when deferred (see PgDatabase).
+    pg_result* run(bool defer);
 
     PgDatabase* db_;
     std::string sql_;  // PostgreSQL text

@@ -698,6 +698,16 @@ int PlayerStore::collectionCount(std::int64_t id) { return countFor("SELECT COAL
 
 bool PlayerStore::settleIfOwnedBy(std::int64_t id, const std::string& owner) {
     return writes_->run([&](Database& db) {
+        // Another process's cycle: a row some connection holds is left to it (a live process
+        // settling the same cycle, or playing it again), and the next round looks again.
+        // Waiting instead would hold this writer's whole batch behind the other's.
+        if (owner != owner_ && pool_.postgres()) {
+            Statement& free = db.prepare("SELECT 1 FROM pending WHERE player_id=? FOR UPDATE SKIP LOCKED");
+            free.bind(1, id);
+            const bool mine = free.step();
+            free.reset();
+            if (!mine) return false;
+        }
         Pending p = lockPending(db, id);
         // Another process holds the player now: its cycle is its own to settle.
         if (p.owner != owner && !p.owner.empty()) return false;
@@ -706,6 +716,9 @@ bool PlayerStore::settleIfOwnedBy(std::int64_t id, const std::string& owner) {
             db.prepare("UPDATE pending SET drop_belt=-1, drop_gift=0, drop_spin=0 WHERE player_id=?").bind(1, id).exec();
         }
         if (p.win > 0) creditWin(db, id);
+        // An ended process's cycle becomes this one's: a rich card still owed is drawn here,
+        // and no other process settles the cycle again.
+        if (owner != owner_) db.prepare("UPDATE pending SET owner=? WHERE player_id=?").bind(1, owner_).bind(2, id).exec();
         return true;
     });
 }

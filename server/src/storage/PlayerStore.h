@@ -218,7 +218,8 @@ public:
     // Credits any granted drop and any untaken win (a connection ended mid-cycle), unless
     // another process took the player's cycle over meanwhile; false then.
     bool settle(std::int64_t id);
-    // The same for a cycle of `owner`, a process that ended.
+    // The same for a cycle of `owner`, a process that ended. On PostgreSQL a player whose row
+    // another connection holds is left alone (false) rather than waited for.
     bool settleIfOwnedBy(std::int64_t id, const std::string& owner);
     // This process holds the player's game connection now: its open cycle is ours to settle.
     void claimCycle(std::int64_t id);

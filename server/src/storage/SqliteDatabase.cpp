@@ -59,7 +59,7 @@ void SqliteDatabase::execScript(const std::string& sql) {
 }
 
 std::int64_t SqliteDatabase::lastInsertId() { return sqlite3_last_insert_rowid(db_); }
-int SqliteDatabase::changes() const { return sqlite3_changes(db_); }
+int SqliteDatabase::changes() { return sqlite3_changes(db_); }
 bool SqliteDatabase::inTransaction() const { return !sqlite3_get_autocommit(db_); }
 
 void SqliteDatabase::migrate() {

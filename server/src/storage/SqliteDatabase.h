@@ -21,7 +21,7 @@ public:
     Statement& prepare(const std::string& sql) override;
     void execScript(const std::string& sql) override;
     std::int64_t lastInsertId() override;
-    int changes() const override;
+    int changes() override;
     bool inTransaction() const override;
     Backend backend() const override { return Backend::SQLite; }
 

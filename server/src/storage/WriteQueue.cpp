@@ -149,17 +149,14 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
         bool first = true;
         for (Job* job : batch) {
             job->error = nullptr;
-            if (pool_.postgres()) {
-                // One round trip per operation: the last one's savepoint ends as this one's begins.
-                db->execScript(first ? "SAVEPOINT op" : "RELEASE op; SAVEPOINT op");
-            } else {
-                // In the process: cached statements cost less than parsing the pair each time.
-                if (!first) db->prepare("RELEASE op").exec();
-                db->prepare("SAVEPOINT op").exec();
-            }
+            // Cached statements; on PostgreSQL they travel with the operation's first read.
+            if (!first) db->prepare("RELEASE op").exec();
+            db->prepare("SAVEPOINT op").exec();
             first = false;
             try {
                 job->fn(job->ctx, *db);
+                // Its writes still on their way are answered now: an error among them is its own.
+                db->flush();
             } catch (const DbError& e) {
                 job->error = std::current_exception();
                 conflict = e.retryable() && !lastTry;

@@ -4,7 +4,8 @@
 // into ONE transaction, each operation inside its own savepoint, and the batch commits once.
 // A caller blocks until the commit that holds its change is done, so no answer reports an
 // unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
-// their batches apart).
+// their batches apart), and their statements that return nothing, the savepoints and BEGIN
+// go out without waiting, answered with the next read (or at the end of the operation).
 //
 // An operation that throws rolls back to its savepoint alone and its caller gets the
 // exception; its neighbours commit. When an operation loses a deadlock or waits too long

@@ -187,6 +187,15 @@ void HttpListener::route(const std::string& method, const std::string& pattern, 
 }
 
 void HttpListener::dispatch(HttpRequest& request, HttpResponse& response) const {
+    // The route patterns' matcher recurses once per character: a path of some tens of
+    // kilobytes (which fits in a request) would exhaust a listener thread's stack and end
+    // the process. No route's path comes near this length.
+    constexpr std::size_t kMaxPathBytes = 2048;
+    if (request.path.size() > kMaxPathBytes) {
+        response.status = 414;
+        response.set("path too long", "text/plain");
+        return;
+    }
     const std::string method = request.method == "HEAD" ? std::string("GET") : request.method;
     for (const Route& r : routes_) {
         if (r.method != method) continue;

@@ -17,7 +17,6 @@
 #include "crypto/PasswordHash.h"
 #include "game/GameServer.h"
 #include "game/ProcessHeartbeat.h"
-#include "lobby/GiveawayFeature.h"
 #include "lobby/Missions.h"
 #include "web/GamesService.h"
 #include "web/SignInGuard.h"

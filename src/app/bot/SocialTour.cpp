@@ -108,18 +108,20 @@ bool SocialTour::requestFriend(const std::string& nick) {
            tapIn("ask for friendship", "FriendPopup", "box/findPanel/found/addBtn") && confirm("friend request answer");
 }
 
+// The lists are rebuilt when an answer comes: a row is looked up again after the tap, never
+// kept across frames.
 bool SocialTour::acceptFriend(std::int64_t uid) {
     engine::GameObject* row = nullptr;
     return openFriendsTab(true) && wait_("the request's row", kAnswerSeconds, [&] { return (row = friendRow(true, uid)) != nullptr; }) &&
            tapObject("accept the request", row->find("acceptBtn")) &&
-           wait_("acceptance answer", kAnswerSeconds, [&] { return !row->activeSelf() && idle(); });
+           wait_("acceptance answer", kAnswerSeconds, [&] { return !friendRow(true, uid) && idle(); });
 }
 
 bool SocialTour::removeFriend(std::int64_t uid) {
     engine::GameObject* row = nullptr;
     return openFriendsTab(false) && wait_("the friend's row", kAnswerSeconds, [&] { return (row = friendRow(false, uid)) != nullptr; }) &&
            tapObject("remove the friend", row->find("delBtn")) && confirm("confirm the removal") &&
-           wait_("removal answer", kAnswerSeconds, [&] { return !row->activeSelf() && friendsIdle(); });
+           wait_("removal answer", kAnswerSeconds, [&] { return !friendRow(false, uid) && friendsIdle(); });
 }
 
 bool SocialTour::sendCoins(std::int64_t uid, std::int64_t amount) {

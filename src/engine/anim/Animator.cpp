@@ -48,8 +48,12 @@ void applyProperty(GameObject& o, const std::string& prop, float v) {
 } // namespace
 
 Animator::Animator(const Animator& other)
-    : Cloneable<Animator>(other), Animated(other), ignoreTimeScale(other.ignoreTimeScale),
+    : Cloneable<Animator>(other), Animated(other), ignoreTimeScale(other.ignoreTimeScale), ambient(other.ambient),
       states_(other.states_), default_(other.default_), speed_(other.speed_) {}
+
+bool Animator::playsAmbientLoop() const {
+    return ambient && playing_ && current_ >= 0 && states_[static_cast<std::size_t>(current_)].loop;
+}
 
 void Animator::addState(AnimatorState state) {
     for (auto& tr : state.tracks)

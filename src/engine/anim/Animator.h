@@ -49,6 +49,11 @@ public:
     float speed() const { return speed_; }
     void setSpeed(float speed) { speed_ = speed < 0 ? 0 : speed; }
     bool ignoreTimeScale = false;
+    // An attention loop nobody waits on (a button's shake while a reward waits): while the
+    // only change on screen comes from such loops, the UI draws at a lower rate.
+    bool ambient = false;
+    // True while an ambient animator plays a looping state.
+    bool playsAmbientLoop() const;
 
     void awake() override;
     void onEnable() override;

@@ -4,12 +4,42 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace engine {
 
 ClipRect ClipRect::intersect(const ClipRect& o) const {
     return {std::max(minX, o.minX), std::max(minY, o.minY), std::min(maxX, o.maxX), std::min(maxY, o.maxY)};
+}
+
+PixelRect PixelRect::unite(const PixelRect& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    const int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+    return {x0, y0, std::max(x + w, o.x + o.w) - x0, std::max(y + h, o.y + o.h) - y0};
+}
+
+PixelRect PixelRect::intersect(const PixelRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect RenderBackend::clipPixels(const ClipRect* rect) const {
+    float x0 = viewport_.x, y0 = viewport_.y;
+    float x1 = x0 + kDesignWidth * viewport_.scale, y1 = y0 + kDesignHeight * viewport_.scale;
+    if (rect) {
+        float ax, ay, bx, by;
+        worldToWindow(rect->minX, rect->maxY, ax, ay);
+        worldToWindow(rect->maxX, rect->minY, bx, by);
+        x0 = std::max(x0, ax), y0 = std::max(y0, ay), x1 = std::min(x1, bx), y1 = std::min(y1, by);
+    }
+    PixelRect r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
+    r.w = std::max(0, static_cast<int>(std::lround(x1)) - r.x);
+    r.h = std::max(0, static_cast<int>(std::lround(y1)) - r.y);
+    return r;
 }
 
 void RenderBackend::setWindowSize(int width, int height) {

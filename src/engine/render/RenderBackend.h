@@ -18,6 +18,9 @@ public:
     virtual ~TextureHandle() = default;
     int width = 0;
     int height = 0;
+    // Never the same for two handles, even when one is made at the address of another
+    // since freed: a frame remembered by (pointer, serial) is never mistaken for new pixels.
+    const std::uint64_t serial = freshEpoch();
 };
 
 // One corner of a drawn quad: position in world units (screen 2 units tall, y up,
@@ -32,6 +35,15 @@ struct ClipRect {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     ClipRect intersect(const ClipRect& o) const;
     bool empty() const { return maxX <= minX || maxY <= minY; }
+};
+
+// Rectangle in window pixels (x right, y down).
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    long long area() const { return empty() ? 0 : static_cast<long long>(w) * h; }
+    PixelRect unite(const PixelRect& o) const;      // the smallest rectangle holding both
+    PixelRect intersect(const PixelRect& o) const;  // empty when they do not overlap
 };
 
 // RGBA8 copy of a drawn frame, window pixels, row-major from the top-left.
@@ -61,6 +73,20 @@ public:
     virtual void beginFrame(Color clear) = 0;
     // Presents the frame; a pending screenshot is written first.
     virtual void endFrame() = 0;
+
+    // Partial frames. A backend that keeps the frame it presented last can redraw parts of it:
+    // beginPartialFrame() starts a frame on top of those pixels (false: this backend keeps
+    // none, or they are gone since, e.g. after a resize; draw a full frame instead). Each
+    // beginRegion(clear, r) then clears `r` exactly as beginFrame would and confines every
+    // draw and clip after it to `r`, until the next beginRegion or endFrame.
+    virtual bool beginPartialFrame() { return false; }
+    virtual void beginRegion(Color /*clear*/, const PixelRect& /*region*/) {}
+    // Whether the full frames begun from now on are to be kept for partial redraws (on a
+    // renderer that must draw them aside and copy them to the window, keeping costs a copy).
+    virtual void keepFrames(bool /*keep*/) {}
+    // The window pixels a clip of `rect` (world units; nullptr = none) leaves drawable:
+    // the design area, cut to `rect`, in whole pixels, as setClip applies it.
+    PixelRect clipPixels(const ClipRect* rect) const;
 
     // Picture file (PNG/JPEG), cached by path. nullptr when it cannot be read.
     virtual TextureHandle* texture(const std::string& file) = 0;
@@ -93,6 +119,9 @@ public:
 
     // Number of quads drawn since the last beginFrame (for tests and the bench).
     int drawCount() const { return drawCount_; }
+    // Frames presented so far: a caller that redraws parts of its own last frame checks that
+    // nobody presented another since.
+    std::uint64_t framesPresented() const { return framesPresented_; }
 
     // Changes whenever a texture of this backend is released or replaced, and is never the
     // same for two backends: a TextureHandle* remembered with the epoch it was found in
@@ -109,6 +138,7 @@ protected:
     std::string pendingScreenshot_;
     std::string screenshotError_;
     int drawCount_ = 0;
+    std::uint64_t framesPresented_ = 0;  // endFrame counts
 
 private:
     std::uint64_t epoch_;
@@ -120,7 +150,10 @@ public:
     NullRenderBackend(int windowWidth = 450, int windowHeight = 800);
     ~NullRenderBackend() override;
     void beginFrame(Color) override { drawCount_ = 0; }
-    void endFrame() override { pendingScreenshot_.clear(); }
+    void endFrame() override {
+        pendingScreenshot_.clear();
+        ++framesPresented_;
+    }
     TextureHandle* texture(const std::string& file) override;
     TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override;
     TextureHandle* findTexture(const std::string& key) const override;

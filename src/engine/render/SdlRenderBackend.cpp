@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,8 +26,18 @@ struct SdlRenderBackend::Impl {
     std::unordered_map<std::string, std::unique_ptr<SdlTexture>> textures;
     std::unordered_set<std::string> missing;
     bool videoInit = false;
+    // The frame is drawn here and copied to the window, so its pixels outlive a present
+    // (an accelerated window's own buffer is undefined after one). Null when the renderer
+    // redraws no parts (see create) or has no targets.
+    SDL_Texture* frame = nullptr;
+    bool keepsFrames = false;  // the renderer can redraw parts of the last frame
+    bool keepNext = true;      // keepFrames(): full frames go to `frame`
+    bool aside = false;        // this frame is drawn in `frame`
+    bool frameKept = false;    // the last frame presented is kept
+    std::optional<PixelRect> region;  // beginRegion's, until endFrame
 
     ~Impl() {
+        if (frame) SDL_DestroyTexture(frame);
         textures.clear();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -64,6 +75,12 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::create(const Options& o, std
         if (!im.renderer) return fail("renderer");
     }
     SDL_SetRenderDrawBlendMode(im.renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(im.renderer, &info);
+    // The software renderer samples a scaled picture differently when a clip cuts it, so a
+    // part redrawn under a region's clip would not match the full frame: it draws in full.
+    const bool software = info.flags & SDL_RENDERER_SOFTWARE;
+    im.keepsFrames = !software && (info.flags & SDL_RENDERER_TARGETTEXTURE);
     b->refreshWindowSize();
     return b;
 }
@@ -78,17 +95,67 @@ std::string SdlRenderBackend::rendererName() const {
 }
 
 void SdlRenderBackend::refreshWindowSize() {
+    auto& im = *impl_;
+    im.frameKept = false;
+    if (im.frame) {
+        SDL_SetRenderTarget(im.renderer, nullptr);
+        SDL_DestroyTexture(im.frame);
+        im.frame = nullptr;
+    }
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(impl_->renderer, &w, &h);
+    SDL_GetRendererOutputSize(im.renderer, &w, &h);
     setWindowSize(w, h);
+    if (!im.keepsFrames) return;
+    im.frame = SDL_CreateTexture(im.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (im.frame) {
+        // Copied 1:1 and opaque: the window gets exactly the frame's pixels.
+        SDL_SetTextureBlendMode(im.frame, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(im.frame, SDL_ScaleModeNearest);
+    }
+    if (!im.frame || SDL_SetRenderTarget(im.renderer, im.frame) != 0 || SDL_SetRenderTarget(im.renderer, nullptr) != 0) {
+        // No target: draw straight to the window, in full frames.
+        if (im.frame) SDL_DestroyTexture(im.frame);
+        im.frame = nullptr;
+        im.keepsFrames = false;
+    }
 }
 
+void SdlRenderBackend::keepFrames(bool keep) { impl_->keepNext = keep; }
+
 void SdlRenderBackend::beginFrame(Color clear) {
+    auto& im = *impl_;
     drawCount_ = 0;
+    im.region.reset();
+    im.frameKept = false;  // until this frame is presented
+    if (im.frame) {
+        im.aside = im.keepNext;
+        SDL_SetRenderTarget(im.renderer, im.aside ? im.frame : nullptr);
+    }
+    clearArea(clear, PixelRect{0, 0, viewport_.windowWidth, viewport_.windowHeight});
+}
+
+bool SdlRenderBackend::beginPartialFrame() {
+    drawCount_ = 0;
+    impl_->region.reset();
+    return impl_->keepsFrames && impl_->frameKept;
+}
+
+void SdlRenderBackend::beginRegion(Color clear, const PixelRect& region) {
+    impl_->region = region.intersect(PixelRect{0, 0, viewport_.windowWidth, viewport_.windowHeight});
+    clearArea(clear, *impl_->region);
+}
+
+// Letterbox bars in black, the design area in `clear`, within `area`; the clip is left at
+// the design area (within the region, if one is set).
+void SdlRenderBackend::clearArea(Color clear, const PixelRect& area) {
     SDL_Renderer* r = impl_->renderer;
+    const SDL_Rect all{area.x, area.y, area.w, area.h};
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);  // letterbox bars
-    SDL_RenderClear(r);
+    if (impl_->region)
+        SDL_RenderFillRect(r, &all);
+    else
+        SDL_RenderClear(r);
     setClip(nullptr);
     SDL_SetRenderDrawColor(r, clear.r, clear.g, clear.b, clear.a);
     SDL_Rect vp{static_cast<int>(std::lround(viewport_.x)), static_cast<int>(std::lround(viewport_.y)),
@@ -111,7 +178,21 @@ void SdlRenderBackend::endFrame() {
         }
         pendingScreenshot_.clear();
     }
-    SDL_RenderPresent(impl_->renderer);
+    auto& im = *impl_;
+    im.region.reset();
+    ++framesPresented_;
+    if (!im.frame) {  // straight to the window: not kept
+        SDL_RenderPresent(im.renderer);
+        return;
+    }
+    im.frameKept = im.aside;
+    if (im.aside) {
+        SDL_SetRenderTarget(im.renderer, nullptr);
+        SDL_RenderSetClipRect(im.renderer, nullptr);
+        SDL_RenderCopy(im.renderer, im.frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(im.renderer);
+    if (im.aside) SDL_SetRenderTarget(im.renderer, im.frame);
 }
 
 TextureHandle* SdlRenderBackend::texture(const std::string& file) {
@@ -169,18 +250,10 @@ void SdlRenderBackend::drawQuad(const TextureHandle* tex, const RenderVertex (&c
 }
 
 void SdlRenderBackend::setClip(const ClipRect* rect) {
-    float x0 = viewport_.x, y0 = viewport_.y;
-    float x1 = x0 + kDesignWidth * viewport_.scale, y1 = y0 + kDesignHeight * viewport_.scale;
-    if (rect) {
-        float ax, ay, bx, by;
-        worldToWindow(rect->minX, rect->maxY, ax, ay);
-        worldToWindow(rect->maxX, rect->minY, bx, by);
-        x0 = std::max(x0, ax), y0 = std::max(y0, ay), x1 = std::min(x1, bx), y1 = std::min(y1, by);
-    }
-    SDL_Rect r{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)), 0, 0};
-    r.w = std::max(0, static_cast<int>(std::lround(x1)) - r.x);
-    r.h = std::max(0, static_cast<int>(std::lround(y1)) - r.y);
-    if (r.w == 0 || r.h == 0) {
+    PixelRect p = clipPixels(rect);
+    if (impl_->region) p = p.intersect(*impl_->region);
+    SDL_Rect r{p.x, p.y, p.w, p.h};
+    if (p.empty()) {
         // SDL treats an empty clip rect as "no clipping"; keep one hidden pixel instead.
         r = {-1, -1, 1, 1};
     }

@@ -32,6 +32,9 @@ public:
 
     void beginFrame(Color clear) override;
     void endFrame() override;
+    bool beginPartialFrame() override;
+    void keepFrames(bool keep) override;
+    void beginRegion(Color clear, const PixelRect& region) override;
     TextureHandle* texture(const std::string& file) override;
     TextureHandle* textureFromSurface(const std::string& key, SDL_Surface* surface) override;
     TextureHandle* findTexture(const std::string& key) const override;
@@ -49,6 +52,7 @@ public:
 
 private:
     SdlRenderBackend();
+    void clearArea(Color clear, const PixelRect& area);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

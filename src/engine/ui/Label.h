@@ -55,4 +55,9 @@ private:
     TextCache::Memo textMemo_;
 };
 
+// Sets the text of `label` when there is one (template lookups may find none) and it differs.
+inline void setLabelText(Label* label, const std::string& text) {
+    if (label && label->text != text) label->text = text;
+}
+
 }  // namespace engine

@@ -1,28 +1,12 @@
 #include "engine/ui/TextCache.h"
 
-#include <charconv>
-#include <cstdint>
-
 #include "engine/core/Epoch.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/ui/KeyText.h"
 
 namespace engine {
 
 namespace {
-
-void appendInt(std::string& out, int v) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void appendColor(std::string& out, const Color& c) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (std::uint8_t v : {c.r, c.g, c.b, c.a}) {
-        out.push_back(kDigits[v >> 4]);
-        out.push_back(kDigits[v & 0xf]);
-    }
-}
 
 // "<size>|<bold>|<colour>|<outline colour>|<outline>|<align>|<wrap>|<link colour>|", colours
 // as lower-case rgba hex; built by hand, as every label asks for its text each frame.

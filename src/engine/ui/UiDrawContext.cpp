@@ -1,29 +1,11 @@
 #include "engine/ui/UiDrawContext.h"
 
-#include <charconv>
-#include <cstdint>
-
 #include "engine/assets/Resources.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Shapes.h"
+#include "engine/ui/KeyText.h"
 
 namespace engine {
-
-namespace {
-
-void appendInt(std::string& out, int v) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-void appendHex(std::string& out, std::uint8_t v) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    out.push_back(kDigits[v >> 4]);
-    out.push_back(kDigits[v & 0xf]);
-}
-
-}  // namespace
 
 TextureHandle* UiDrawContext::image(const std::string& path) const {
     if (path.empty()) return nullptr;
@@ -77,7 +59,7 @@ TextureHandle* UiDrawContext::panel(int width, int height, const PanelLook& l) c
     appendInt(key, height);
     for (const Color& c : {l.top, l.bottom, l.border}) {
         key.push_back('|');
-        for (std::uint8_t v : {c.r, c.g, c.b, c.a}) appendHex(key, v);
+        appendColor(key, c);
     }
     key.push_back('|');
     appendInt(key, l.borderWidth);

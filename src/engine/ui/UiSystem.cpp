@@ -95,7 +95,8 @@ void UiSystem::render(Engine& engine) {
     drawInto(*recorder_, roots_);
     const std::uint64_t signature = recorder_->signature();
     if (alwaysRender || signature != shownSignature_ || backend_->screenshotPending()) {
-        recorder_->replay();
+        // --always-render: every frame in full, as before.
+        recorder_->replay(alwaysRender ? FrameRecorder::Draw::Full : FrameRecorder::Draw::Changes);
         shownSignature_ = signature;
         frameChanged_ = true;
         ++framesDrawn_;
@@ -103,8 +104,15 @@ void UiSystem::render(Engine& engine) {
     textCache_->endFrame();  // after the replay: it may release textures the frame did not use
 }
 
+void UiSystem::requestRedraw() {
+    shownSignature_.reset();
+    recorder_->forgetShownFrame();
+}
+
 double UiSystem::idleFor(Engine&) {
-    return (alwaysRender || frameChanged_ || hadEvents_) ? 0 : kForever;
+    if (alwaysRender || hadEvents_) return 0;
+    if (!frameChanged_) return kForever;
+    return recorder_->changedOnlyAmbient() ? ambientFrameSeconds : 0;
 }
 
 double UiSystem::throttle(Engine&) {
@@ -142,6 +150,7 @@ void UiSystem::drawInto(RenderBackend& target, const std::vector<GameObject*>& r
             clip = &item.state.clip;
         }
         if (c && c->empty()) continue;
+        if (&target == recorder_.get()) recorder_->setAmbient(item.state.ambient);
         item.widget->draw(ctx, item.state);
     }
     target.setClip(nullptr);

@@ -57,6 +57,9 @@ public:
     // Seconds between frames while the window is hidden, and while it is out of focus.
     double hiddenFrameSeconds = 0.15;
     double unfocusedFrameSeconds = 0.05;
+    // Seconds between frames while only ambient animation loops change the picture (a
+    // button's shake reads as well at 30 frames a second, and costs half).
+    double ambientFrameSeconds = 1.0 / 30;
 
     void pollEvents(Engine& engine) override;
     // Draws the scenes when the frame differs from the one on screen (or a screenshot is
@@ -67,8 +70,8 @@ public:
     bool waitForEvents(double seconds) override;
     // Draws one frame now, whatever is on screen.
     void drawFrame(const std::vector<GameObject*>& roots);
-    // The next render() draws even an unchanged frame.
-    void requestRedraw() { shownSignature_.reset(); }
+    // The next render() draws even an unchanged frame, and in full.
+    void requestRedraw();
 
     bool windowVisible() const { return windowVisible_; }
     // Frames render() has handed to the backend since the start.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Panel.h"
 
@@ -31,7 +32,12 @@ void walk(GameObject& obj, DrawState state, long long panelDepth, int& order, st
     const std::size_t first = out.size();
     for (auto& c : obj.components()) {
         Widget* w = c->asWidget();
-        if (!w || !w->enabled()) continue;
+        if (!w) {
+            if (auto* a = dynamic_cast<const Animator*>(c.get()); a && a->enabled() && a->playsAmbientLoop())
+                state.ambient = true;
+            continue;
+        }
+        if (!w->enabled()) continue;
         if (Panel* p = w->asPanel()) {
             state.alpha *= p->alpha();
             panelDepth += p->depth;

@@ -21,6 +21,7 @@ struct DrawState {
     Affine2D world;               // local -> world units
     float alpha = 1;              // product of the panels' opacities above it
     std::optional<ClipRect> clip; // clipping panels' intersection, world units
+    bool ambient = false;         // under an object an ambient animation loop drives
 };
 
 struct PointerEvent {

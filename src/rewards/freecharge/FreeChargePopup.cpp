@@ -22,10 +22,6 @@ using nlohmann::json;
 
 namespace {
 
-void setText(engine::Label* label, const std::string& text) {
-    if (label && label->text != text) label->text = text;
-}
-
 std::string adButtonText() {
     return UserMenuData::adsCount > FreeChargePopup::kAdLimit
                ? Global::localize("NO_YET_ADSFREE")
@@ -50,9 +46,9 @@ void FreeChargePopup::awake() {
 }
 
 void FreeChargePopup::onEnable() {
-    setText(titleLabel, Global::localize("FREECHARGE_TITLE"));
-    setText(freeAdsBtnLabel, adButtonText());
-    setText(freeBtnLabel, UserMenuData::chargeTime < 1
+    engine::setLabelText(titleLabel, Global::localize("FREECHARGE_TITLE"));
+    engine::setLabelText(freeAdsBtnLabel, adButtonText());
+    engine::setLabelText(freeBtnLabel, UserMenuData::chargeTime < 1
                               ? Global::formatText(Global::localize("FREE_BTN"), {Global::formatN0(Global::gFreeCoin)})
                               : std::string());
 }
@@ -64,10 +60,10 @@ void FreeChargePopup::onDisable() {
 }
 
 void FreeChargePopup::update() {
-    if (!adShow) setText(freeAdsBtnLabel, adButtonText());
-    if (UserMenuData::chargeTime > 0) setText(freeBtnLabel, waitText(UserMenuData::chargeTime));
+    if (!adShow) engine::setLabelText(freeAdsBtnLabel, adButtonText());
+    if (UserMenuData::chargeTime > 0) engine::setLabelText(freeBtnLabel, waitText(UserMenuData::chargeTime));
     else if (!adShow && freeBtnLabel && freeBtnLabel->text.empty())
-        setText(freeBtnLabel, Global::formatText(Global::localize("FREE_BTN"), {Global::formatN0(Global::gFreeCoin)}));
+        engine::setLabelText(freeBtnLabel, Global::formatText(Global::localize("FREE_BTN"), {Global::formatN0(Global::gFreeCoin)}));
     switch (adWait_.step(engine().time().deltaTime())) {
     case AdWait::Step::SHOWN: adShow = false; break;
     case AdWait::Step::FAILED:
@@ -119,7 +115,7 @@ void FreeChargePopup::freeAdChargeCredit() {
     if (adShow) return;  // an advert is already coming
     if (!adWait_.start()) return;
     adShow = true;
-    setText(freeAdsBtnLabel, Global::localize("WAIT"));
+    engine::setLabelText(freeAdsBtnLabel, Global::localize("WAIT"));
 }
 
 void FreeChargePopup::clickCose() {
