@@ -76,7 +76,7 @@ void GooglePlayManager::awake() {
             *WebManager::http(), gamesServiceUrl,
             [this](std::function<void(const std::string&)> answer) { askPlayerName(std::move(answer)); },
             std::move(secrets));
-        svc->language = Global::gLang >= 0 && Global::gLang <= 2 ? Global::gLang : 1;
+        svc->language = [] { return Global::gLang >= 0 && Global::gLang <= 2 ? Global::gLang : 1; };
         service_ = std::move(svc);
     }
 }

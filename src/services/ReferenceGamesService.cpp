@@ -111,7 +111,8 @@ void ReferenceGamesService::signOut() {
 
 void ReferenceGamesService::loadAchievementDescriptions(
     std::function<void(std::optional<std::vector<GamesAchievement>>)> done) {
-    http_.send(engine::HttpRequest::get(base_ + "achievements?lang=" + std::to_string(language)),
+    const int lang = language ? language() : 1;
+    http_.send(engine::HttpRequest::get(base_ + "achievements?lang=" + std::to_string(lang)),
                [this, done](const engine::HttpResponse& res) {
                    const auto a = answerOf(res);
                    const json* items = arrayOf(a, "achievements");

@@ -42,8 +42,9 @@ public:
     void reportScore(const std::string& boardId, std::int64_t score, std::function<void(bool ok)> done) override;
     void loadScores(const std::string& boardId, std::function<void(std::optional<std::vector<GamesScore>>)> done) override;
 
-    // Language of the descriptions (0 Korean, 1 English, 2 Japanese).
-    int language = 1;
+    // Language of the descriptions (0 Korean, 1 English, 2 Japanese), asked each time the list
+    // is loaded so that a language chosen after start-up applies; English when unset.
+    std::function<int()> language;
     const std::string& baseUrl() const { return base_; }
 
 private:
