@@ -128,7 +128,7 @@ TEST_F(LabelBox, TextShrinksIntoItsBoxWithRoomAtTheSides) {
         {"OK", {200, 60}, true, false},
         {"Change Password", {220, 80}, false, true},          // one line, wider than the box
         {"Version 7.0 of the undersea arcade", {160, 40}, true, true},  // two lines do not fit 40 high
-        {"現在のパスワード", {200, 80}, true, false},          // two lines, broken between phrases
+        {"現在のパスワード", {200, 90}, true, false},          // two lines, broken between phrases
         {"メールボックス", {150, 80}, true, true},             // one word: smaller, never cut
     };
     for (const auto& c : cases) {
@@ -161,6 +161,20 @@ TEST_F(LabelBox, AnAlmostFittingCaptionKeepsOneLine) {
     EXPECT_EQ(linesOf(tr, "Change Password", s), 1);
     Label& longer = label("Change the password of this account", {230, 64}, 26, true);
     EXPECT_EQ(linesOf(tr, "Change the password of this account", longer.fittedStyle(tr)), 2);
+}
+
+// Wrapped lines keep room above and below them: two lines in a short button never touch
+// its rims (the pseudo-locale's longer captions showed it); one line may fill the height.
+TEST_F(LabelBox, WrappedLinesKeepRoomAtTheRims) {
+    const char* caption = "[Cháñĝé Páššwörd ẋŷżẋẋ]";
+    Label& button = label(caption, {160, 64}, 26, true);
+    const TextStyle s = button.fittedStyle(tr);
+    ASSERT_GE(linesOf(tr, caption, s), 2);
+    int w = 0, h = 0;
+    tr.measure(caption, s, w, h);
+    EXPECT_LE(h, 64 - 2 * 0.06f * 64 + 1);
+    Label& one = label("OK", {160, 30}, 26, true);
+    EXPECT_EQ(one.fittedStyle(tr).size, 26);
 }
 
 TEST_F(LabelBox, AnInputFieldKeepsOneLineThatScrolls) {

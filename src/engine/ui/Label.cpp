@@ -24,6 +24,9 @@ namespace {
 // Room kept free at each side of a box, so a text never touches its button's edges.
 float sideMargin(float boxWidth) { return boxWidth > 40 ? std::max(3.f, boxWidth * 0.04f) : 0.f; }
 
+// Room kept free above and below a text that wraps, so its lines never touch the box's rims.
+float rimMargin(float boxHeight) { return boxHeight > 24 ? std::max(2.f, boxHeight * 0.06f) : 0.f; }
+
 }  // namespace
 
 TextStyle Label::fittedStyle(TextRenderer& renderer) {
@@ -58,8 +61,16 @@ TextStyle Label::fittedStyle(TextRenderer& renderer) {
             s.size = size;
             int w = 0, h = 0, cuts = 0;
             renderer.measure(text, s, w, h, &cuts);
+            int lineW = 0, lineH = 0;
+            if (s.wrapWidth > 0) {
+                TextStyle one = s;
+                one.wrapWidth = 0;
+                renderer.measure(text, one, lineW, lineH);
+            }
+            const bool wrapped = lineH > 0 && h > lineH * 3 / 2;
+            const float height = box.y - (wrapped ? 2 * rimMargin(box.y) : 0.f);
             // A word cut between its letters ("パ/スワード") does not fit either.
-            const bool fits = (box.y <= 0 || h <= box.y + 1) && w <= room + 2 * style.outline + 1 && cuts == 0;
+            const bool fits = (box.y <= 0 || h <= height + 1) && w <= room + 2 * style.outline + 1 && cuts == 0;
             if (fits || size <= smallest) break;
             size = std::max(smallest, size - std::max(1, size / 12));
         }
