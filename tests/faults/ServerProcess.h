@@ -11,23 +11,31 @@
 
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace faults {
 
-// A loopback port free at the moment of asking (the kernel picks it).
+// A loopback port free at the moment of asking. It is drawn below the kernel's ephemeral
+// range, so the outgoing connections of tests running beside it (which take ephemeral
+// ports) cannot take it before the server binds it.
 inline int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    static std::mt19937 pick{std::random_device{}()};
+    std::uniform_int_distribution<int> port(20000, 32000);
+    for (int tries = 0; tries < 1000; ++tries) {
+        const int candidate = port(pick);
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(candidate));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (free) return candidate;
+    }
+    return 0;
 }
 
 inline bool canConnect(int port) {
