@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchServerConfig.h"
 #include "Server.h"
 #include "core/BZip2Scratch.h"
 #include "crypto/Envelope.h"
@@ -88,15 +89,8 @@ int main(int argc, char** argv) {
     const int spinsEach = argc > 2 ? std::atoi(argv[2]) : 400;
     auto dir = std::filesystem::temp_directory_path() / ("bw-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    server::ServerConfig cfg;
-    cfg.httpPort = 0;
+    server::ServerConfig cfg = benchServerConfig(dir);
     cfg.gameHosts = {{"127.0.0.1", 0}, {"127.0.0.2", 0}, {"127.0.0.3", 0}};
-    cfg.dataDir = dir.string();
-    cfg.contentDir = std::string(BRINEWICK_SOURCE_DIR) + "/content";
-    cfg.tablesDir = cfg.contentDir + "/tables";
-    cfg.catalogueDir = dir.string() + "/none";
-    cfg.passwordIterations = 1000;
-    cfg.seed = 99;
     cfg.bigWinNotice = 1LL << 60;
     // Every client here comes from one address: the per-address caps must not refuse them.
     cfg.maxGameConnectionsPerAddress = std::max(cfg.maxGameConnectionsPerAddress, connections);

@@ -23,6 +23,7 @@
 
 #include <httplib.h>
 
+#include "BenchServerConfig.h"
 #include "Server.h"
 #include "crypto/Envelope.h"
 #include "storage/PlayerStore.h"
@@ -145,15 +146,8 @@ int main(int argc, char** argv) {
     const bool withListener = only == "listener";
     auto dir = std::filesystem::temp_directory_path() / ("bw-webload-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    server::ServerConfig cfg;
-    cfg.httpPort = 0;
+    server::ServerConfig cfg = benchServerConfig(dir);
     cfg.gameHosts = {{"127.0.0.1", 0}};
-    cfg.dataDir = dir.string();
-    cfg.contentDir = std::string(BRINEWICK_SOURCE_DIR) + "/content";
-    cfg.tablesDir = cfg.contentDir + "/tables";
-    cfg.catalogueDir = dir.string() + "/none";
-    cfg.passwordIterations = 1000;
-    cfg.seed = 99;
     // Every client comes from this one address.
     cfg.maxWebConnectionsPerAddress = std::max(cfg.maxWebConnectionsPerAddress, clients + 8);
     cfg.maxWebConnections = std::max(cfg.maxWebConnections, clients + 8);

@@ -30,6 +30,16 @@ using namespace engine;
 
 namespace {
 
+// Loads a scene holding one UI root at the design scale into `root` (the fixture's own).
+void loadRootScene(Engine& eng, GameObject*& root) {
+    eng.scenes().registerScene("T", [&root](Scene& s) {
+        root = &s.createObject("UIRoot");
+        root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
+    });
+    eng.scenes().loadScene("T");
+    eng.runFrame(1.0 / 60);  // the scene loads at the end of a frame
+}
+
 const PanelLook kPlain{{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}, 0, 0};
 const PanelLook kFramed{{40, 120, 200, 255}, {10, 40, 90, 255}, {214, 170, 80, 255}, 3, 18};
 
@@ -56,12 +66,7 @@ struct PartialRedraw : ::testing::TestWithParam<SdlRenderBackend::Mode> {
         if (!made) GTEST_SKIP() << "no renderer here: " << error;
         backend = made.get();
         ui = static_cast<UiSystem*>(&eng.addSystem(std::make_unique<UiSystem>(std::move(made))));
-        eng.scenes().registerScene("T", [this](Scene& s) {
-            root = &s.createObject("UIRoot");
-            root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
-        });
-        eng.scenes().loadScene("T");
-        eng.runFrame(1.0 / 60);  // the scene loads at the end of a frame
+        loadRootScene(eng, root);
         ASSERT_NE(root, nullptr);
     }
 
@@ -252,12 +257,7 @@ struct ChangedRectangles : ::testing::Test {
         auto made = std::make_unique<KeepingBackend>();
         backend = made.get();
         ui = static_cast<UiSystem*>(&eng.addSystem(std::make_unique<UiSystem>(std::move(made))));
-        eng.scenes().registerScene("T", [this](Scene& s) {
-            root = &s.createObject("UIRoot");
-            root->transform().setLocalScale(RenderBackend::kUnitsPerPixel);
-        });
-        eng.scenes().loadScene("T");
-        eng.runFrame(1.0 / 60);
+        loadRootScene(eng, root);
     }
 
     // A plain square of `size` design pixels centred at (x, y) (y up from the centre).
