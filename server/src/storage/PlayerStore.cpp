@@ -105,13 +105,13 @@ std::string newOwnerName() {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs)
     : pool_(pool),
       newPlayerMedals_(newPlayerMedals),
       owner_(newOwnerName()),
       writes_(std::make_unique<WriteQueue>(pool)),
       notices_(std::make_unique<ClusterNotices>(pool)),
-      polls_(std::make_unique<PollCache>(kPollCountsMaxAgeMs)) {
+      polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)) {
     // Another process changed a player's counters ("*": players not named one by one).
     pollNotice_ = notices_->subscribe("poll", [this](const std::string& payload) {
         if (payload == "*") return polls_->invalidateAll();

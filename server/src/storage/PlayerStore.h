@@ -82,7 +82,13 @@ class WriteQueue;
 
 class PlayerStore {
 public:
-    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000);
+    // How long another process's change of a player's counters can stay unseen by the
+    // counter poll here when its notice is lost (or the database carries none).
+    static constexpr std::int64_t kPollCountsMaxAgeMs = 1000;
+
+    // `pollCountsMaxAgeMs`: how long the counter poll's counts are kept in memory at most.
+    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000,
+                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs);
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
@@ -168,8 +174,6 @@ public:
     void pollCountsChanged(std::int64_t id);
     // The same for a write that changed the counts of players not known one by one.
     void pollCountsChangedForAll();
-    // How long another process's change can stay unseen when its notice is lost.
-    static constexpr std::int64_t kPollCountsMaxAgeMs = 1000;
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);
