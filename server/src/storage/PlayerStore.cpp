@@ -105,12 +105,18 @@ std::string newOwnerName() {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs)
     : pool_(pool),
       newPlayerMedals_(newPlayerMedals),
       owner_(newOwnerName()),
       writes_(std::make_unique<WriteQueue>(pool)),
-      notices_(std::make_unique<ClusterNotices>(pool)) {
+      notices_(std::make_unique<ClusterNotices>(pool)),
+      polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)) {
+    // Another process changed a player's counters ("*": players not named one by one).
+    pollNotice_ = notices_->subscribe("poll", [this](const std::string& payload) {
+        if (payload == "*") return polls_->invalidateAll();
+        polls_->invalidate(std::strtoll(payload.c_str(), nullptr, 10));
+    });
     // Another process issued a key: forget ours, the next check reads the database.
     keyNotice_ = notices_->subscribe("key", [this](const std::string& payload) {
         std::int64_t id = std::strtoll(payload.c_str(), nullptr, 10);
@@ -122,6 +128,7 @@ PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
 
 PlayerStore::~PlayerStore() {
     notices_->unsubscribe(keyNotice_);
+    notices_->unsubscribe(pollNotice_);
     notices_.reset();
 }
 
@@ -363,7 +370,7 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
 }
 
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
-    return writes_->run([&](Database& db) {
+    const bool rewarded = writes_->run([&](Database& db) {
         db.prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
         if (db.changes() != 1) return false;
         // The reward arrives in the gift box.
@@ -374,6 +381,8 @@ bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int6
             .exec();
         return true;
     });
+    if (rewarded) pollCountsChanged(id);
+    return rewarded;
 }
 
 std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
@@ -464,7 +473,9 @@ std::int64_t PlayerStore::deliverGift(Database& db, const GiftDelivery& gift, st
 }
 
 std::int64_t PlayerStore::deliverGift(const GiftDelivery& gift, std::int64_t now) {
-    return writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
+    const std::int64_t delivered = writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
+    pollCountsChanged(gift.to);
+    return delivered;
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
@@ -472,6 +483,20 @@ int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) F
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
 PlayerStore::PollCounts PlayerStore::pollCounts(std::int64_t id) {
+    return polls_->get(id, [this](std::int64_t player) { return readPollCounts(player); });
+}
+
+void PlayerStore::pollCountsChanged(std::int64_t id) {
+    polls_->invalidate(id);
+    notices_->publish("poll", std::to_string(id));
+}
+
+void PlayerStore::pollCountsChangedForAll() {
+    polls_->invalidateAll();
+    notices_->publish("poll", "*");
+}
+
+PlayerStore::PollCounts PlayerStore::readPollCounts(std::int64_t id) {
     // One statement: one connection lease and one read transaction for the three figures.
     auto db = pool_.lease();
     Statement& s = db->prepare(
