@@ -60,6 +60,8 @@ void SettingPopup::onEnable() {
     }
     if (Global::gLang >= 0 && Global::gLang < static_cast<int>(listItems.size()))
         engine::setLabelText(langlistLabel, listItems[static_cast<std::size_t>(Global::gLang)]);
+    else if (Global::gLang == Global::kPseudoLang && listItems.size() > 1)
+        engine::setLabelText(langlistLabel, Global::pseudoLocalize(listItems[1]));  // the test mode reads as English
     engine::setLabelText(teamLabel, musicTeam);
     engine::setLabelText(musicLabel, musicTitle + " \u266A");
     filling_ = false;
