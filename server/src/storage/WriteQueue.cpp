@@ -141,8 +141,10 @@ void WriteQueue::answer(Job& job) {
     job.finished.notify_one();
 }
 
-bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry) {
+WriteQueue::Outcome WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry,
+                                            bool savepoints) {
     bool conflict = false;
+    bool rerun = false;
     try {
         auto db = pool_.write(writer);
         Database::Transaction tx(*db);
@@ -150,8 +152,10 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
         for (Job* job : batch) {
             job->error = nullptr;
             // Cached statements; on PostgreSQL they travel with the operation's first read.
-            if (!first) db->prepare("RELEASE op").exec();
-            db->prepare("SAVEPOINT op").exec();
+            if (savepoints) {
+                if (!first) db->prepare("RELEASE op").exec();
+                db->prepare("SAVEPOINT op").exec();
+            }
             first = false;
             try {
                 job->fn(job->ctx, *db);
@@ -168,22 +172,38 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
                 // Some errors (disk full, I/O, a lost connection) end the whole transaction;
                 // the neighbours' changes are gone then, and the batch fails as one.
                 if (!db->inTransaction()) std::rethrow_exception(job->error);
-                db->execScript("ROLLBACK TO op");
+                if (savepoints) {
+                    db->execScript("ROLLBACK TO op");
+                } else if (batch.size() == 1) {
+                    return Outcome::Done;  // its writes roll back with the transaction as `tx` ends
+                } else {
+                    // Without savepoints its writes cannot be undone alone: everything rolls
+                    // back and the batch runs again with one savepoint per operation.
+                    rerun = true;
+                    break;
+                }
             }
             if (!db->inTransaction()) throw DbError("an operation ended the batch's transaction");
         }
-        if (conflict) return false;  // rolled back as `tx` ends
+        if (conflict) return Outcome::Conflict;  // rolled back as `tx` ends
+        if (rerun) return Outcome::Rerun;
         tx.commit();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         for (Job* job : batch)
             if (!job->error) job->error = error;
     }
-    return true;
+    return Outcome::Done;
 }
 
 void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
-    if (runTogether(writer, batch, false)) return;
+    // SQLite keeps a transaction going past a failed statement, so a batch first runs without
+    // savepoints (each one copies the pages it touches aside); only a batch in which an
+    // operation fails pays for them, in a second run. PostgreSQL ends the transaction at the
+    // first error, so there every operation has its savepoint from the start.
+    Outcome outcome = pool_.postgres() ? Outcome::Rerun : runTogether(writer, batch, false, false);
+    if (outcome == Outcome::Rerun) outcome = runTogether(writer, batch, false, true);
+    if (outcome == Outcome::Done) return;
     // A deadlock or a long lock wait against another connection (another process's batch, or
     // another writer's): the batch let go of its locks. Each operation then runs in a
     // transaction of its own, which takes its rows in the one order every operation uses.
@@ -193,7 +213,7 @@ void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, st
         for (int run = 1;; ++run) {
             ++retried;
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (500 * run)));
-            if (runTogether(writer, one, run >= kConflictRuns)) break;
+            if (runTogether(writer, one, run >= kConflictRuns, true) == Outcome::Done) break;
         }
     }
 }
