@@ -19,6 +19,7 @@
 // writer's connection: a lone request does not wait for the writer thread to wake and for
 // its own thread to be woken back.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
     std::size_t queued();
 
 private:
+    static constexpr std::size_t kDirect = 32;
     struct Job {
         Job(void (*f)(void*, Database&), void* c) : fn(f), ctx(c) {}
         void (*fn)(void*, Database&);
@@ -89,9 +91,11 @@ private:
         std::mutex lock;
         bool done = false;
         std::condition_variable finished;
-        // The batch's answers spread as a tree: the runner wakes the first two callers, each
-        // woken caller the two after it, so the writer is free for its next batch at once.
-        Job* next[2] = {nullptr, nullptr};
+        // The runner wakes the first kDirect callers of its batch itself: a caller woken by
+        // another waits for that one to get a core first (the workers do not preempt), which
+        // shows in the tail. Past kDirect the answers spread as a tree (each woken caller
+        // wakes two more), so a big batch does not hold the writer long from its next one.
+        std::array<Job*, 2> next{};
     };
     // Marks `job` answered and wakes its caller (its links to pass it on are set already).
     static void answer(Job& job);
