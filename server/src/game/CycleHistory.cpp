@@ -37,20 +37,29 @@ void appendBalances(std::string& out, const CycleHistory::Balances& b) {
 }
 
 // Replaces the leading `{"after":{...}` of a row's text by `after`; false (text untouched)
-// when the text does not start with a flat "after" object of numbers.
+// unless the text starts with an "after" object of plain `"key":integer` members.
 bool replaceLeadingBalances(std::string& text, const CycleHistory::Balances& after) {
     static constexpr std::string_view kLead = "{\"after\":{";
     if (text.compare(0, kLead.size(), kLead) != 0) return false;
-    std::size_t end = kLead.size();
-    for (; end < text.size() && text[end] != '}'; ++end) {
-        const char c = text[end];
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '"' || c == ':' || c == ',' || c == '-';
-        if (!plain) return false;
+    std::size_t at = kLead.size();
+    auto skip = [&](auto&& isPart) {
+        const std::size_t from = at;
+        while (at < text.size() && isPart(text[at])) ++at;
+        return at > from;
+    };
+    auto take = [&](char c) { return at < text.size() && text[at] == c && ++at; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (;;) {
+        if (!take('"') || !skip(lower) || !take('"') || !take(':')) return false;
+        take('-');
+        if (!skip(digit)) return false;
+        if (take('}')) break;
+        if (!take(',')) return false;
     }
-    if (end == text.size()) return false;
     std::string out = "{\"after\":";
     appendBalances(out, after);
-    out.append(text, end + 1, std::string::npos);
+    out.append(text, at, std::string::npos);
     text = std::move(out);
     return true;
 }
