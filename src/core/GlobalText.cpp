@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "core/Global.h"
 
@@ -107,14 +106,31 @@ std::string Global::formatText(std::string_view pattern, std::initializer_list<F
     return out;
 }
 
+namespace {
+
+bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The characters a local-part atom may hold (everything the address pattern allows except the dot).
+bool isAtomChar(char c) {
+    return isAlnum(c) || std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool Global::IsValidEmail(std::string_view text) {
-    // The matcher recurses per character; very long inputs cannot be an address
-    // anyway and are refused before they can exhaust the stack.
+    // The address pattern is unanchored, so a match exists exactly when some '@' has an atom character
+    // right before it and, right after it, a label (alphanumeric at both ends, hyphens inside), a dot
+    // and one more alphanumeric. Checking that directly is linear, where a backtracking matcher was
+    // quadratic on long inputs. No real address is anywhere near the cap.
     if (text.size() > 1024) return false;
-    static const std::regex pattern(
-        R"([a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\.)+[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?)",
-        std::regex::ECMAScript);
-    return std::regex_search(text.begin(), text.end(), pattern);
+    for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        if (at == 0 || !isAtomChar(text[at - 1])) continue;
+        std::size_t end = at + 1;
+        while (end < text.size() && (isAlnum(text[end]) || text[end] == '-')) ++end;
+        if (end == at + 1 || !isAlnum(text[at + 1]) || !isAlnum(text[end - 1])) continue;
+        if (end + 1 < text.size() && text[end] == '.' && isAlnum(text[end + 1])) return true;
+    }
+    return false;
 }
 
 std::string Global::Base64Encode(std::string_view text) {

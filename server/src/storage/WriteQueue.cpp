@@ -143,10 +143,8 @@ void WriteQueue::answer(Job& job) {
     job.finished.notify_one();
 }
 
-WriteQueue::Outcome WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry,
-                                            bool savepoints) {
+bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry) {
     bool conflict = false;
-    bool rerun = false;
     try {
         auto db = pool_.write(writer);
         Database::Transaction tx(*db);
@@ -154,10 +152,8 @@ WriteQueue::Outcome WriteQueue::runTogether(std::size_t writer, const std::vecto
         for (Job* job : batch) {
             job->error = nullptr;
             // Cached statements; on PostgreSQL they travel with the operation's first read.
-            if (savepoints) {
-                if (!first) db->prepare("RELEASE op").exec();
-                db->prepare("SAVEPOINT op").exec();
-            }
+            if (!first) db->prepare("RELEASE op").exec();
+            db->prepare("SAVEPOINT op").exec();
             first = false;
             try {
                 job->fn(job->ctx, *db);
@@ -174,38 +170,59 @@ WriteQueue::Outcome WriteQueue::runTogether(std::size_t writer, const std::vecto
                 // Some errors (disk full, I/O, a lost connection) end the whole transaction;
                 // the neighbours' changes are gone then, and the batch fails as one.
                 if (!db->inTransaction()) std::rethrow_exception(job->error);
-                if (savepoints) {
-                    db->execScript("ROLLBACK TO op");
-                } else if (batch.size() == 1) {
-                    return Outcome::Done;  // its writes roll back with the transaction as `tx` ends
-                } else {
-                    // Without savepoints its writes cannot be undone alone: everything rolls
-                    // back and the batch runs again with one savepoint per operation.
-                    rerun = true;
-                    break;
-                }
+                db->execScript("ROLLBACK TO op");
             }
             if (!db->inTransaction()) throw DbError("an operation ended the batch's transaction");
         }
-        if (conflict) return Outcome::Conflict;  // rolled back as `tx` ends
-        if (rerun) return Outcome::Rerun;
+        if (conflict) return false;  // rolled back as `tx` ends
         tx.commit();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         for (Job* job : batch)
             if (!job->error) job->error = error;
     }
+    return true;
+}
+
+WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<Job*>& batch) {
+    auto db = pool_.write(writer);
+    Database::Transaction tx(*db);
+    try {
+        for (Job* job : batch) {
+            job->error = nullptr;
+            job->fn(job->ctx, *db);
+        }
+    } catch (const DbError& e) {
+        // Nothing is committed before COMMIT goes out: the batch may run again.
+        return e.retryable() ? Outcome::Conflict : Outcome::Again;
+    } catch (...) {
+        return Outcome::Again;
+    }
+    try {
+        tx.commit();
+    } catch (const DbError& e) {
+        // An operation's write that failed on its way skips the COMMIT queued behind it, and
+        // the transaction is still open: nothing stored, the batch may run again.
+        if (db->inTransaction()) return e.retryable() ? Outcome::Conflict : Outcome::Again;
+        const std::exception_ptr error = std::current_exception();
+        for (Job* job : batch) job->error = error;
+    }
     return Outcome::Done;
 }
 
 void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
-    // SQLite keeps a transaction going past a failed statement, so a batch first runs without
-    // savepoints (each one copies the pages it touches aside); only a batch in which an
-    // operation fails pays for them, in a second run. PostgreSQL ends the transaction at the
-    // first error, so there every operation has its savepoint from the start.
-    Outcome outcome = pool_.postgres() ? Outcome::Rerun : runTogether(writer, batch, false, false);
-    if (outcome == Outcome::Rerun) outcome = runTogether(writer, batch, false, true);
-    if (outcome == Outcome::Done) return;
+    // The batch first runs without a savepoint per operation: on PostgreSQL without waiting
+    // for each operation's writes, so its statements travel together; on SQLite without the
+    // copies of the touched pages that each savepoint keeps. Should any operation fail, it
+    // runs again below with a savepoint each, so the error stays that operation's.
+    Outcome first = Outcome::Again;
+    try {
+        first = runPlain(writer, batch);
+    } catch (...) {
+        // No connection to run it on: the guarded run below reports the error.
+    }
+    if (first == Outcome::Done) return;
+    if (first == Outcome::Again && runTogether(writer, batch, false)) return;
     // A deadlock or a long lock wait against another connection (another process's batch, or
     // another writer's): the batch let go of its locks. Each operation then runs in a
     // transaction of its own, which takes its rows in the one order every operation uses.
@@ -215,7 +232,7 @@ void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, st
         for (int run = 1;; ++run) {
             ++retried;
             std::this_thread::sleep_for(std::chrono::microseconds(jitter() % (500 * run)));
-            if (runTogether(writer, one, run >= kConflictRuns, true) == Outcome::Done) break;
+            if (runTogether(writer, one, run >= kConflictRuns)) break;
         }
     }
 }

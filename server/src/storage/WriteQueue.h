@@ -6,10 +6,11 @@
 // unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
 // their batches apart), and their statements that return nothing, the savepoints and BEGIN
 // go out without waiting, answered with the next read (or at the end of the operation).
+// A batch first runs with no savepoints (and, on PostgreSQL, nothing waited for until
+// COMMIT); only when one of its operations fails does it run again in the savepoint form.
 //
-// An operation that throws rolls back alone and its caller gets the exception; its
-// neighbours commit. (On SQLite a batch first runs without savepoints and, only when one of
-// its operations throws, runs again from the start with one per operation.) When an operation loses a deadlock or waits too long
+// An operation that throws rolls back to its savepoint alone and its caller gets the
+// exception; its neighbours commit. When an operation loses a deadlock or waits too long
 // for a row another connection (another process's batch) holds, the whole batch rolls back
 // and its operations run again one transaction each, so an operation may run more than once: it must change nothing but the
 // database and its result. A failed commit (or a transaction the database ended on its own) fails every
@@ -116,15 +117,14 @@ private:
     // lock and is released while the batch runs. Frees the writer, then answers the batch.
     void runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined);
     void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
-    enum class Outcome {
-        Done,      // committed, or every operation has its answer or its error
-        Conflict,  // lost a conflict with another connection: all rolled back, no error set
-        Rerun,     // without savepoints, an operation failed: all rolled back, to run again with them
-    };
-    // One transaction for `batch`, each operation in a savepoint of its own when `savepoints`.
-    // Conflict only when not `lastTry`; Rerun only without savepoints and with more than one
-    // operation (a lone one's failure rolls the transaction back and is its answer).
-    Outcome runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry, bool savepoints);
+    // One transaction for `batch` without savepoints. Done: committed, or the commit failed
+    // (every operation holds its error). Conflict: a deadlock or lock time-out, rolled back.
+    // Again: an operation failed and everything was rolled back.
+    enum class Outcome { Done, Conflict, Again };
+    Outcome runPlain(std::size_t writer, const std::vector<Job*>& batch);
+    // One transaction for `batch`; false (everything rolled back, no error set) after a
+    // conflict with another connection, unless `lastTry`.
+    bool runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry);
 
     DatabasePool& pool_;
     const std::size_t maxBatch_;
