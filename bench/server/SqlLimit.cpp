@@ -85,11 +85,13 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < batch; ++i) turn[i] = ids[(next + i) % ids.size()];
             next = (next + batch) % ids.size();
             const auto now = static_cast<std::int64_t>(std::time(nullptr));
+            wonBy.clear();
             {
                 // The writer connection the store's queue uses, its checkpoints on their thread.
                 auto writer = pool.write();
                 asBatch(*writer, turn, [&](std::int64_t id) {
                     const std::int64_t win = wins(rng) ? 500 : 0;
+                    if (win > 0) wonBy.push_back(id);
                     auto left = store.spin(*writer, id, kCost, win, false);
                     if (!left) std::abort();  // the players hold credits for the whole run
                     answer.resultScore = win;
@@ -99,12 +101,14 @@ int main(int argc, char** argv) {
                                  {left->spin, left->medal, left->gift}, now);
                 });
             }
-            wonBy.clear();
             {
-                // The read every take makes on a pooled connection; a win makes it write.
+                // A take after a losing spin reads on a pooled connection first (and finds
+                // nothing to write); after a win it goes straight to the writer.
                 auto reader = pool.lease();
                 for (std::int64_t id : turn)
-                    if (!server::PlayerStore::giftWhenNothingOwed(*reader, id)) wonBy.push_back(id);
+                    if (std::find(wonBy.begin(), wonBy.end(), id) == wonBy.end()) {
+                        [[maybe_unused]] auto gift = server::PlayerStore::giftWhenNothingOwed(*reader, id);
+                    }
             }
             if (!wonBy.empty()) {
                 auto writer = pool.write();

@@ -21,7 +21,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxEntries = 99;
+constexpr int kMaxGiveawayEntries = 99;
 // Ids up to this one are staff: they may enter while the giveaway is closed (to try it).
 constexpr std::int64_t kLastStaffId = 3;
 
@@ -59,7 +59,7 @@ json GiveawayFeature::apply(const json& req) {
     if (!index || *index < 0 || *index > 3 || static_cast<std::size_t>(*index) >= prizes_.size() || !total) return answerCode("E1");
     const std::int64_t price = prizes_[static_cast<std::size_t>(*index)].gCoin;
     // The total must be a whole number of entries at the table's price.
-    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxEntries) return answerCode("E1");
+    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxGiveawayEntries) return answerCode("E1");
     const std::int64_t entries = *total / price;
     const std::int64_t now = ctx_.api.now();
     auto gift = ctx_.store.writes().run([&](Database& db) {

@@ -579,6 +579,8 @@ std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std:
 
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(Database& db, std::int64_t id, std::int64_t cost,
                                                             std::int64_t win, bool rich) {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        if (auto out = spinInOne(db, id, cost, win, rich)) return out;
     // The hottest write of the server: three statements in the writer's batch.
     const Pending before = lockPending(db, id);
     // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
@@ -612,8 +614,9 @@ std::optional<std::int64_t> PlayerStore::giftWhenNothingOwed(Database& db, std::
     return std::nullopt;
 }
 
-std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record) {
-    {
+std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record,
+                              bool winExpected) {
+    if (!winExpected) {
         // Nothing to credit (the usual case after a losing spin): one read, no write.
         auto db = pool_.lease();
         if (auto gift = giftWhenNothingOwed(*db, id)) return *gift;
@@ -625,7 +628,51 @@ std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Databas
     });
 }
 
+std::optional<PlayerStore::SpinBalances> PlayerStore::spinInOne(Database& db, std::int64_t id, std::int64_t cost,
+                                                                std::int64_t win, bool rich) {
+    // One round trip: the pending row locked (the newest version, after a concurrent change
+    // of it commits), the cost taken and the untaken win credited, the new win recorded.
+    // The conditions of the two UPDATEs name no column another transaction may change: a
+    // row the statement's snapshot shows failing such a condition would be skipped without
+    // a look at its newest version. What they need of the row comes from `q`, read locked.
+    Statement& s = db.prepare(
+        "WITH q AS (SELECT win, rich FROM pending WHERE player_id = ?3 FOR UPDATE), "
+        "u AS (UPDATE players SET spin = spin - ?1, gift = gift + (SELECT win FROM q) "
+        "WHERE id = ?3 AND spin >= ?1 AND EXISTS (SELECT 1 FROM q) RETURNING spin, gift, medal), "
+        "w AS (UPDATE pending SET win = ?2, rich = ?4, wup_base = 0, wup_count = 0, owner = ?5 "
+        "WHERE player_id = ?3 AND EXISTS (SELECT 1 FROM u)) "
+        "SELECT u.spin, u.gift, u.medal, q.win, q.rich FROM u, q");
+    s.bind(1, cost).bind(2, win).bind(3, id).bind(4, rich ? 1 : 0).bind(5, owner_);
+    std::optional<SpinBalances> out;
+    if (s.step()) out = SpinBalances{s.columnInt(0), s.columnInt(1), s.columnInt(2), s.columnInt(3), s.columnInt(4) != 0};
+    s.reset();
+    return out;
+}
+
+std::optional<PlayerStore::Taken> PlayerStore::takeInOne(Database& db, std::int64_t id) {
+    Statement& s = db.prepare(
+        "WITH q AS (SELECT win FROM pending WHERE player_id = ?1 FOR UPDATE), "
+        "u AS (UPDATE players SET gift = gift + GREATEST((SELECT win FROM q), 0) "
+        "WHERE id = ?1 AND EXISTS (SELECT 1 FROM q) RETURNING gift, spin, medal), "
+        "w AS (UPDATE pending SET win = 0, wup_base = 0, wup_count = 0 "
+        "WHERE player_id = ?1 AND (SELECT win FROM q) <> 0 AND EXISTS (SELECT 1 FROM u)) "
+        "SELECT u.gift, u.spin, u.medal, q.win FROM u, q");
+    s.bind(1, id);
+    std::optional<Taken> out;
+    if (s.step()) {
+        out.emplace();
+        out->gift = s.columnInt(0);
+        out->spin = s.columnInt(1);
+        out->medal = s.columnInt(2);
+        out->paid = std::max<std::int64_t>(s.columnInt(3), 0);
+    }
+    s.reset();
+    return out;
+}
+
 PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id) {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        if (auto out = takeInOne(db, id)) return *out;
     const Pending p = lockPending(db, id);
     Taken out;
     out.paid = std::max<std::int64_t>(p.win, 0);

@@ -204,7 +204,10 @@ public:
         std::int64_t gift = 0;
         std::int64_t paid = 0;  // the win credited
     };
-    std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {});
+    // `winExpected` (the caller saw the last spin win): straight to the credit, without the
+    // read that spares a write when nothing is owed.
+    std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {},
+                      bool winExpected = false);
     // Its two parts: the read it starts with (the G-Coin total when no win is owed, so
     // nothing is written; nullopt when one is), and the credit inside the caller's writer
     // operation.
@@ -260,6 +263,11 @@ private:
     PollCounts readPollCounts(std::int64_t id);
     // The player's pending row, locked until the caller's change commits (made when missing).
     Pending lockPending(Database& db, std::int64_t id);
+    // PostgreSQL: spin() and take() as one statement each, the pending row locked first as
+    // lockPending locks it. Nothing when the player has no pending row or too few credits
+    // (nothing changed then): the caller takes the general way.
+    std::optional<SpinBalances> spinInOne(Database& db, std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
+    static std::optional<Taken> takeInOne(Database& db, std::int64_t id);
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;

@@ -182,8 +182,46 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
     return true;
 }
 
+WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<Job*>& batch) {
+    auto db = pool_.write(writer);
+    Database::Transaction tx(*db);
+    try {
+        for (Job* job : batch) {
+            job->error = nullptr;
+            job->fn(job->ctx, *db);
+        }
+    } catch (const DbError& e) {
+        // Nothing is committed before COMMIT goes out: the batch may run again.
+        return e.retryable() ? Outcome::Conflict : Outcome::Again;
+    } catch (...) {
+        return Outcome::Again;
+    }
+    try {
+        tx.commit();
+    } catch (const DbError& e) {
+        // An operation's write that failed on its way skips the COMMIT queued behind it, and
+        // the transaction is still open: nothing stored, the batch may run again.
+        if (db->inTransaction()) return e.retryable() ? Outcome::Conflict : Outcome::Again;
+        const std::exception_ptr error = std::current_exception();
+        for (Job* job : batch) job->error = error;
+    }
+    return Outcome::Done;
+}
+
 void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
-    if (runTogether(writer, batch, false)) return;
+    // PostgreSQL: the batch first runs without a savepoint per operation and without waiting
+    // for each operation's writes, so its statements travel together. Should any operation
+    // fail, it runs again below with a savepoint each, so the error stays that operation's.
+    Outcome first = Outcome::Again;
+    if (pool_.postgres()) {
+        try {
+            first = runPlain(writer, batch);
+        } catch (...) {
+            // No connection to run it on: the guarded run below reports the error.
+        }
+    }
+    if (first == Outcome::Done) return;
+    if (first == Outcome::Again && runTogether(writer, batch, false)) return;
     // A deadlock or a long lock wait against another connection (another process's batch, or
     // another writer's): the batch let go of its locks. Each operation then runs in a
     // transaction of its own, which takes its rows in the one order every operation uses.

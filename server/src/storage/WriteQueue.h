@@ -6,6 +6,8 @@
 // unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
 // their batches apart), and their statements that return nothing, the savepoints and BEGIN
 // go out without waiting, answered with the next read (or at the end of the operation).
+// On PostgreSQL a batch first runs with no savepoints and nothing waited for until COMMIT;
+// only when one of its operations fails does it run again in the savepoint form.
 //
 // An operation that throws rolls back to its savepoint alone and its caller gets the
 // exception; its neighbours commit. When an operation loses a deadlock or waits too long
@@ -111,6 +113,11 @@ private:
     // lock and is released while the batch runs. Frees the writer, then answers the batch.
     void runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined);
     void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
+    // One transaction for `batch` without savepoints. Done: committed, or the commit failed
+    // (every operation holds its error). Conflict: a deadlock or lock time-out, rolled back.
+    // Again: an operation failed and everything was rolled back.
+    enum class Outcome { Done, Conflict, Again };
+    Outcome runPlain(std::size_t writer, const std::vector<Job*>& batch);
     // One transaction for `batch`; false (everything rolled back, no error set) after a
     // conflict with another connection, unless `lastTry`.
     bool runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry);

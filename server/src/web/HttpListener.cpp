@@ -25,7 +25,7 @@ namespace server {
 namespace {
 
 // One request between its headers and its answer.
-struct Pending {
+struct PendingRequest {
     HttpRequest request;
     bool tooLarge = false;
 };
@@ -120,10 +120,10 @@ struct HttpListener::Impl {
                                 const char* /*version*/, const char* data, std::size_t* size, void** context) {
         auto& self = *static_cast<Impl*>(cls);
         const Settings& settings = self.owner.settings_;
-        auto* pending = static_cast<Pending*>(*context);
+        auto* pending = static_cast<PendingRequest*>(*context);
         if (!pending) {
             // The headers are in: the body (if any) follows in later calls.
-            auto fresh = std::make_unique<Pending>();
+            auto fresh = std::make_unique<PendingRequest>();
             HttpRequest& req = fresh->request;
             req.method = method;
             req.path = url;
@@ -134,7 +134,7 @@ struct HttpListener::Impl {
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             fresh->tooLarge = length && std::strtoull(length, nullptr, 10) > settings.maxBodyBytes;
             *context = fresh.release();  // freed when the request completes (onCompleted)
-            if (static_cast<Pending*>(*context)->tooLarge) return answerTooLarge(connection);
+            if (static_cast<PendingRequest*>(*context)->tooLarge) return answerTooLarge(connection);
             return MHD_YES;
         }
         if (*size > 0) {
@@ -163,7 +163,7 @@ struct HttpListener::Impl {
     }
 
     static void onCompleted(void*, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
-        std::unique_ptr<Pending> done(static_cast<Pending*>(*context));
+        std::unique_ptr<PendingRequest> done(static_cast<PendingRequest*>(*context));
         *context = nullptr;
         if (ReadDeadlines::Watch* watch = watchOf(connection)) watch->awaiting();
     }
