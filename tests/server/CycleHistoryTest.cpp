@@ -25,13 +25,13 @@ TEST(CycleHistoryApi, KeepsTheLastFiftyCyclesAsDecided) {
     const auto& ep = h.srv().gameEndpoints();
     GameClient c(ep[0].host, ep[0].port);
     auto [id, key] = h.signUp("historian");
-    h.srv().store().setBalances(id, 100 * 60, 10000, 0);
+    h.srv().store().setBalances(id, 100 * 80, 10000, 0);
     c.getUserData(id, 0);
     ASSERT_TRUE(c.waitFor(GET_USERDATA));
 
     std::vector<std::string> sent;  // each spin answer as it came
     std::vector<std::int64_t> wins;
-    for (int i = 0; i < 55; ++i) {
+    for (int i = 0; i < 75; ++i) {
         c.keyed(WHEEL_SPIN, key);
         auto msg = c.waitFor(WHEEL_SPIN);
         ASSERT_TRUE(msg);
@@ -41,6 +41,17 @@ TEST(CycleHistoryApi, KeepsTheLastFiftyCyclesAsDecided) {
         wins.push_back(a.resultScore);
         c.keyed(TAKE, key);
         ASSERT_TRUE(c.waitFor(TAKE));
+    }
+
+    {
+        // Old rows go in steps: past the fifty, never more than one step's worth is stored.
+        auto db = h.srv().store().pool().lease();
+        server::Statement& n = db->prepare("SELECT COUNT(*) FROM cycle_history WHERE player_id=?");
+        n.bind(1, id);
+        ASSERT_TRUE(n.step());
+        EXPECT_GE(n.columnInt(0), server::CycleHistory::kKept);
+        EXPECT_LT(n.columnInt(0), server::CycleHistory::kKept + server::CycleHistory::kTrimEvery);
+        n.reset();
     }
 
     auto list = h.post("GetCycleHistory.php", {{"uniqid", std::to_string(id)}, {"loginkey", key}});

@@ -88,12 +88,24 @@ void CycleHistory::spin(Database& db, std::int64_t player, int room, std::int64_
         .bind(5, answer.resultScore)
         .bind(6, text)
         .exec();
+    if (!trimDue(player)) return;
     // Everything older than the kKept newest rows (none while the player has fewer).
     db.prepare("DELETE FROM cycle_history WHERE player_id = ?1 AND id <= "
                "(SELECT id FROM cycle_history WHERE player_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
         .bind(1, player)
         .bind(2, kKept)
         .exec();
+}
+
+bool CycleHistory::trimDue(std::int64_t player) {
+    std::lock_guard<std::mutex> lock(trimMutex_);
+    // Players who stopped playing keep their counts; past a bound they are all forgotten,
+    // and each player's next cycle drops its old rows again.
+    if (sinceTrim_.size() > 100'000) sinceTrim_.clear();
+    auto [it, first] = sinceTrim_.try_emplace(player, 0);
+    if (!first && ++it->second < kTrimEvery) return false;
+    it->second = 0;
+    return true;
 }
 
 template <class Edit>
