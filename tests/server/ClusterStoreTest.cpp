@@ -142,6 +142,16 @@ TEST_P(StoreOnBothBackends, MachineCycleAndValuesOfEveryType) {
     EXPECT_EQ(store.collectionCount(id), 2);
     EXPECT_EQ(store.take(id), 85);
     EXPECT_EQ(store.take(id), 85);
+    // A take told to expect a win skips its read: an owed win is paid once, and nothing owed
+    // pays nothing. A spin short of credits changes nothing, the untaken win included.
+    ASSERT_TRUE(store.spin(id, 1, 15, false));
+    EXPECT_EQ(store.take(id, {}, true), 100);
+    EXPECT_EQ(store.take(id, {}, true), 100);
+    ASSERT_TRUE(store.spin(id, 1, 30, false));
+    EXPECT_FALSE(store.spin(id, 1000, 15, false));
+    EXPECT_EQ(store.get(id)->spin, 2);
+    EXPECT_EQ(store.pending(id).win, 30);
+    EXPECT_EQ(store.take(id, {}, true), 130);
     EXPECT_FALSE(store.doubleUp(id, [](int) { return std::make_pair(true, 1); }).valid);
     EXPECT_TRUE(store.unsettledPlayers().empty());
 
