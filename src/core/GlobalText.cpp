@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "core/Global.h"
 
@@ -108,13 +107,24 @@ std::string Global::formatText(std::string_view pattern, std::initializer_list<F
 }
 
 bool Global::IsValidEmail(std::string_view text) {
-    // The matcher recurses per character; very long inputs cannot be an address
-    // anyway and are refused before they can exhaust the stack.
+    // True when the text holds an address anywhere in it: a local part, '@', then one or
+    // more dot-separated domain labels (letters, digits and inner hyphens). Since the
+    // address may sit inside other text, a match needs only the local part's last
+    // character, the first whole label, its dot and the next label's first character;
+    // one pass over the text decides, however long or odd it is. Very long inputs
+    // cannot be an address and are refused.
     if (text.size() > 1024) return false;
-    static const std::regex pattern(
-        R"([a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\.)+[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?)",
-        std::regex::ECMAScript);
-    return std::regex_search(text.begin(), text.end(), pattern);
+    auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    auto local = [&](char c) { return alnum(c) || std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos; };
+    for (std::size_t at = 1; at + 1 < text.size(); ++at) {
+        if (text[at] != '@' || !local(text[at - 1])) continue;
+        std::size_t end = at + 1;  // the first label runs to the first character that is neither
+        while (end < text.size() && (alnum(text[end]) || text[end] == '-')) ++end;
+        if (end > at + 1 && alnum(text[at + 1]) && alnum(text[end - 1]) && end + 1 < text.size() && text[end] == '.' &&
+            alnum(text[end + 1]))
+            return true;
+    }
+    return false;
 }
 
 std::string Global::Base64Encode(std::string_view text) {
