@@ -37,10 +37,13 @@ endfunction()
 # one unit, so the shared headers are parsed and their templates compiled once a batch instead
 # of once a file (about half the build time of the libraries). The unnamed namespaces of the
 # files of one batch are one scope: a helper two files both need is shared, not copied.
+# BRINEWICK_UNITY_BATCH=0 puts each library into one unit: the check that no two files of a
+# library define the same internal name, whichever batches they fall into.
 option(BRINEWICK_UNITY "Compile the libraries in batches of files" ON)
+set(BRINEWICK_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: the whole library)")
 function(brinewick_unity target)
   if(BRINEWICK_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRINEWICK_UNITY_BATCH})
     # A file's own unnamed types count as a header's once it is included into a batch.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()

@@ -3,6 +3,7 @@
 //   bench_cluster_load DATABASE PROCESSES CONNECTIONS SPINS_EACH   the servers, clients spread over them
 //   bench_cluster_load DATABASE raw CONNECTIONS SPINS_EACH         the statements alone, one connection each
 // A fifth argument sets each server's (and the raw store's) writer connections (--db-writers).
+// BENCH_SERVER_CPUS ("8-9 10-11"): core sets the server processes are pinned to, in turn.
 // DATABASE: a PostgreSQL URI or a SQLite file path. Prints one line each:
 //   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
 //   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
@@ -11,6 +12,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -21,10 +23,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,10 +121,35 @@ server::ServerConfig benchConfig(const std::string& database, int gamePort, cons
 
 int writersOverride = 0;  // the fifth argument; 0: the server's default
 
-// One server process on the database, serving until it is killed.
-pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir) {
+// The cores of server process `index` from BENCH_SERVER_CPUS: sets such as "8-9 10-11"
+// (each a list of cores and ranges), taken in turn. Empty: the caller's cores.
+std::vector<int> serverCores(int index) {
+    const char* env = std::getenv("BENCH_SERVER_CPUS");
+    std::istringstream words(env ? env : "");
+    std::vector<std::string> sets{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    std::vector<int> cores;
+    if (sets.empty()) return cores;
+    std::istringstream ranges(sets[static_cast<std::size_t>(index) % sets.size()]);
+    for (std::string range; std::getline(ranges, range, ',');) {
+        const std::size_t dash = range.find('-');
+        const int lo = std::atoi(range.c_str());
+        const int hi = dash == std::string::npos ? lo : std::atoi(range.c_str() + dash + 1);
+        for (int core = std::max(lo, 0); core <= hi && core < CPU_SETSIZE; ++core) cores.push_back(core);
+    }
+    return cores;
+}
+
+// One server process on the database, serving until it is killed; on cores of its own when
+// BENCH_SERVER_CPUS gives them, as a process on a host of its own would be.
+pid_t startServer(const std::string& database, int gamePort, const std::filesystem::path& dir, int index) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    if (const std::vector<int> cores = serverCores(index); !cores.empty()) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int core : cores) CPU_SET(core, &set);
+        if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("server cores");
+    }
     server::tuneAllocator();
     server::Server srv(benchConfig(database, gamePort, dir));
     std::string error;
@@ -173,9 +203,12 @@ struct RawCycle {
             return left;
         });
         if (!left) throw std::runtime_error("out of spin credits");
-        store.take(id, [&](server::Database& db, const server::PlayerStore::Taken& t) {
-            if (t.paid > 0) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
-        });
+        store.take(
+            id,
+            [&](server::Database& db, const server::PlayerStore::Taken& t) {
+                if (t.paid > 0) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
+            },
+            s.win > 0);
     }
 };
 
@@ -203,7 +236,7 @@ int main(int argc, char** argv) {
         { server::DatabasePool migrate(database, 1); }
         for (int i = 0; i < processes; ++i) {
             ports.push_back(freePort());
-            servers.push_back(startServer(database, ports.back(), dir / ("p" + std::to_string(i))));
+            servers.push_back(startServer(database, ports.back(), dir / ("p" + std::to_string(i)), i));
         }
     }
     int failures = 0;

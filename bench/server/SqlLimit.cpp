@@ -2,7 +2,7 @@
 // game server makes them, through the very calls it makes (the store's changes and the cycle
 // history's rows, so the SQL is the server's by construction), on the server's own writer
 // connection with its pragmas and its checkpoint thread, with the same group commit (every
-// operation of a batch in its own savepoint, one commit per batch), from one thread and
+// batch in one transaction without savepoints, as its first run goes), from one thread and
 // without any networking. `callers` stands for as many connections, each with one request
 // outstanding: a batch holds one operation of each (at most 256, the writer's batch limit).
 // The server's figure at that many connections over this one is how close it comes to its
@@ -33,18 +33,12 @@ using server::Database;
 constexpr std::size_t kMaxBatch = 256;  // the writer's default batch limit
 constexpr std::int64_t kCost = 100;
 
-// One batch as the writer runs it on SQLite: one transaction, every operation in a savepoint,
-// the last one's released as this one's begins.
+// One batch as the writer runs it on SQLite when none of its operations fails: one
+// transaction, one commit.
 template <class F>
 void asBatch(Database& db, const std::vector<std::int64_t>& ids, F&& op) {
     Database::Transaction tx(db);
-    bool first = true;
-    for (std::int64_t id : ids) {
-        if (!first) db.prepare("RELEASE op").exec();
-        db.prepare("SAVEPOINT op").exec();
-        first = false;
-        op(id);
-    }
+    for (std::int64_t id : ids) op(id);
     tx.commit();
 }
 
@@ -85,11 +79,13 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < batch; ++i) turn[i] = ids[(next + i) % ids.size()];
             next = (next + batch) % ids.size();
             const auto now = static_cast<std::int64_t>(std::time(nullptr));
+            wonBy.clear();
             {
                 // The writer connection the store's queue uses, its checkpoints on their thread.
                 auto writer = pool.write();
                 asBatch(*writer, turn, [&](std::int64_t id) {
                     const std::int64_t win = wins(rng) ? 500 : 0;
+                    if (win > 0) wonBy.push_back(id);
                     auto left = store.spin(*writer, id, kCost, win, false);
                     if (!left) std::abort();  // the players hold credits for the whole run
                     answer.resultScore = win;
@@ -99,12 +95,14 @@ int main(int argc, char** argv) {
                                  {left->spin, left->medal, left->gift}, now);
                 });
             }
-            wonBy.clear();
             {
-                // The read every take makes on a pooled connection; a win makes it write.
+                // A take after a losing spin reads on a pooled connection first (and finds
+                // nothing to write); after a win it goes straight to the writer.
                 auto reader = pool.lease();
                 for (std::int64_t id : turn)
-                    if (!server::PlayerStore::giftWhenNothingOwed(*reader, id)) wonBy.push_back(id);
+                    if (std::find(wonBy.begin(), wonBy.end(), id) == wonBy.end()) {
+                        [[maybe_unused]] auto gift = server::PlayerStore::giftWhenNothingOwed(*reader, id);
+                    }
             }
             if (!wonBy.empty()) {
                 auto writer = pool.write();

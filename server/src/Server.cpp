@@ -24,6 +24,7 @@
 #include "game/ProcessHeartbeat.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "web/AnswerText.h"
 #include "web/Catalogue.h"
 #include "web/GamesService.h"
 #include "web/StoreService.h"
@@ -186,7 +187,7 @@ bool Server::start(std::string& error) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");
         }
-        res.set(envelope_->seal(answer.dump()), "text/plain");
+        res.set(envelope_->seal(answerText(answer)), "text/plain");
     };
     http_->post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const HttpRequest& req, HttpResponse& res) {
         const std::string& endpoint = req.matches[1];

@@ -1,5 +1,7 @@
 #include "boot/AnswerValues.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,21 @@ std::string textOf(const nlohmann::json& answer, const char* key) {
     if (it->is_string()) return it->get<std::string>();
     if (it->is_number()) return it->dump();
     return {};
+}
+
+float realOf(const nlohmann::json& answer, const char* key) {
+    if (!answer.is_object()) return 0.f;
+    auto it = answer.find(key);
+    if (it == answer.end()) return 0.f;
+    float v = 0.f;
+    if (it->is_number()) {
+        v = it->get<float>();
+    } else if (it->is_string()) {
+        // The server writes "12.5" whatever the player's language.
+        const std::string& s = it->get_ref<const std::string&>();
+        if (std::from_chars(s.data(), s.data() + s.size(), v).ec != std::errc()) return 0.f;
+    }
+    return std::isfinite(v) ? v : 0.f;
 }
 
 }  // namespace AnswerValues

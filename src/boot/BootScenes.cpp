@@ -37,7 +37,7 @@ using engine::fields::link;
 
 // A factory that adds C and links each named field.
 template <class C, class... Fields>
-void reg(const char* type, std::pair<const char*, Fields C::*>... fields) {
+void regLinked(const char* type, std::pair<const char*, Fields C::*>... fields) {
     engine::ComponentRegistry::add(type, [=](engine::GameObject& go, const json& p, engine::TemplateRefs& refs) {
         auto& c = go.addComponent<C>();
         (link(refs, p, fields.first, c.*(fields.second)), ...);
@@ -66,35 +66,33 @@ void buildFromTemplate(engine::Scene& scene, const engine::Resources& resources,
 
 void registerBootComponents() {
     registerServiceComponents();
-    reg<Company>("Company", f("aniObj", &Company::aniObj));
-    reg<Title>("Title", f("titlePanel", &Title::titlePanel), f("titleLabel", &Title::titleLabel),
-               f("loadingLabel", &Title::loadingLabel), f("verLabel", &Title::verLabel),
-               f("downloadBar", &Title::downloadBar), f("bgTitleImg", &Title::bgTitleImg),
-               f("bgTitle1Img", &Title::bgTitle1Img), f("bgTitle2Img", &Title::bgTitle2Img));
-    reg<LoginPopup>("LoginPopup", f("TitleLabel", &LoginPopup::TitleLabel), f("IDLabel", &LoginPopup::IDLabel),
-                    f("PwdLabel", &LoginPopup::PwdLabel), f("LoginLabel", &LoginPopup::LoginLabel),
-                    f("JoinLabel", &LoginPopup::JoinLabel), f("FindPwdLabel", &LoginPopup::FindPwdLabel),
-                    f("IdInput", &LoginPopup::IdInput), f("PwdInput", &LoginPopup::PwdInput),
-                    f("googleBtn", &LoginPopup::googleBtn));
-    reg<JoinPopup>("JoinPopup", f("TitleLabel", &JoinPopup::TitleLabel), f("IDLabel", &JoinPopup::IDLabel),
-                   f("PwdLabel", &JoinPopup::PwdLabel), f("EmailLabel", &JoinPopup::EmailLabel),
-                   f("JoinLabel", &JoinPopup::JoinLabel), f("CloseLabel", &JoinPopup::CloseLabel),
-                   f("IDInput", &JoinPopup::IDInput), f("Pwd1Input", &JoinPopup::Pwd1Input),
-                   f("Pwd2Input", &JoinPopup::Pwd2Input), f("EmailInput", &JoinPopup::EmailInput));
-    reg<FindPwdPopup>("FindPwdPopup", f("TitleLabel", &FindPwdPopup::TitleLabel), f("IDLabel", &FindPwdPopup::IDLabel),
-                      f("EmailLabel", &FindPwdPopup::EmailLabel), f("FdPwdLabel", &FindPwdPopup::FdPwdLabel),
-                      f("CloseLabel", &FindPwdPopup::CloseLabel), f("IdInput", &FindPwdPopup::IdInput),
-                      f("EmailInput", &FindPwdPopup::EmailInput));
-    reg<ChangePasswordPopup>("ChangePasswordPopup", f("TitleLabel", &ChangePasswordPopup::TitleLabel),
-                             f("OldPwdLabel", &ChangePasswordPopup::OldPwdLabel),
-                             f("NewPwdLabel", &ChangePasswordPopup::NewPwdLabel),
-                             f("ChangeLabel", &ChangePasswordPopup::ChangeLabel),
-                             f("OldPwdInput", &ChangePasswordPopup::OldPwdInput),
-                             f("NewPwd1Input", &ChangePasswordPopup::NewPwd1Input),
-                             f("NewPwd2Input", &ChangePasswordPopup::NewPwd2Input));
-    reg<NickNamePopup>("NickNamePopup", f("contentText", &NickNamePopup::contentText),
-                       f("nameInputText", &NickNamePopup::nameInputText), f("okBtnText", &NickNamePopup::okBtnText),
-                       f("nameInput", &NickNamePopup::nameInput));
+    regLinked<Company>("Company", f("aniObj", &Company::aniObj));
+    regLinked<Title>("Title", f("titlePanel", &Title::titlePanel), f("titleLabel", &Title::titleLabel),
+                     f("loadingLabel", &Title::loadingLabel), f("verLabel", &Title::verLabel),
+                     f("downloadBar", &Title::downloadBar), f("bgTitleImg", &Title::bgTitleImg),
+                     f("bgTitle1Img", &Title::bgTitle1Img), f("bgTitle2Img", &Title::bgTitle2Img));
+    regLinked<LoginPopup>("LoginPopup", f("TitleLabel", &LoginPopup::TitleLabel), f("IDLabel", &LoginPopup::IDLabel),
+                          f("PwdLabel", &LoginPopup::PwdLabel), f("LoginLabel", &LoginPopup::LoginLabel),
+                          f("JoinLabel", &LoginPopup::JoinLabel), f("FindPwdLabel", &LoginPopup::FindPwdLabel),
+                          f("IdInput", &LoginPopup::IdInput), f("PwdInput", &LoginPopup::PwdInput),
+                          f("googleBtn", &LoginPopup::googleBtn));
+    regLinked<JoinPopup>("JoinPopup", f("TitleLabel", &JoinPopup::TitleLabel), f("IDLabel", &JoinPopup::IDLabel),
+                         f("PwdLabel", &JoinPopup::PwdLabel), f("EmailLabel", &JoinPopup::EmailLabel),
+                         f("JoinLabel", &JoinPopup::JoinLabel), f("CloseLabel", &JoinPopup::CloseLabel),
+                         f("IDInput", &JoinPopup::IDInput), f("Pwd1Input", &JoinPopup::Pwd1Input),
+                         f("Pwd2Input", &JoinPopup::Pwd2Input), f("EmailInput", &JoinPopup::EmailInput));
+    regLinked<FindPwdPopup>("FindPwdPopup", f("TitleLabel", &FindPwdPopup::TitleLabel),
+                            f("IDLabel", &FindPwdPopup::IDLabel), f("EmailLabel", &FindPwdPopup::EmailLabel),
+                            f("FdPwdLabel", &FindPwdPopup::FdPwdLabel), f("CloseLabel", &FindPwdPopup::CloseLabel),
+                            f("IdInput", &FindPwdPopup::IdInput), f("EmailInput", &FindPwdPopup::EmailInput));
+    regLinked<ChangePasswordPopup>(
+        "ChangePasswordPopup", f("TitleLabel", &ChangePasswordPopup::TitleLabel),
+        f("OldPwdLabel", &ChangePasswordPopup::OldPwdLabel), f("NewPwdLabel", &ChangePasswordPopup::NewPwdLabel),
+        f("ChangeLabel", &ChangePasswordPopup::ChangeLabel), f("OldPwdInput", &ChangePasswordPopup::OldPwdInput),
+        f("NewPwd1Input", &ChangePasswordPopup::NewPwd1Input), f("NewPwd2Input", &ChangePasswordPopup::NewPwd2Input));
+    regLinked<NickNamePopup>("NickNamePopup", f("contentText", &NickNamePopup::contentText),
+                             f("nameInputText", &NickNamePopup::nameInputText),
+                             f("okBtnText", &NickNamePopup::okBtnText), f("nameInput", &NickNamePopup::nameInput));
 }
 
 void registerBootScenes(engine::SceneManager& scenes, const engine::Resources& resources) {

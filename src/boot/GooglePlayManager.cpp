@@ -38,11 +38,6 @@ engine::Platform* platform() {
     return e ? engine::Platform::of(*e) : nullptr;
 }
 
-engine::SettingsStore* settings() {
-    engine::Platform* p = platform();
-    return p ? &p->settings() : nullptr;
-}
-
 }  // namespace
 
 GooglePlayManager& GooglePlayManager::create(engine::Scene& scene) {
@@ -86,7 +81,7 @@ void GooglePlayManager::onDestroy() {
 }
 
 void GooglePlayManager::askPlayerName(std::function<void(const std::string&)> answer) {
-    if (auto* s = settings()) {
+    if (auto* s = engine::Platform::currentSettings()) {
         std::string remembered = s->getString(kRememberedPlayer);
         if (!remembered.empty()) return answer(remembered);
     }
@@ -98,7 +93,7 @@ void GooglePlayManager::askPlayerName(std::function<void(const std::string&)> an
         return answer("");
     }
     sheet->ask([answer = std::move(answer)](const std::string& name) {
-        if (auto* s = settings(); s && !name.empty()) s->setString(kRememberedPlayer, name);
+        if (auto* s = engine::Platform::currentSettings(); s && !name.empty()) s->setString(kRememberedPlayer, name);
         if (PopupManager* p = PopupManager::instance()) p->hidePopup("GamesSignInSheet");
         answer(name);
     });

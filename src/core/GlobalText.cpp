@@ -106,23 +106,29 @@ std::string Global::formatText(std::string_view pattern, std::initializer_list<F
     return out;
 }
 
+namespace {
+
+bool isAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The characters a local-part atom may hold (everything the address pattern allows except the dot).
+bool isAtomChar(char c) {
+    return isAlnum(c) || std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 bool Global::IsValidEmail(std::string_view text) {
-    // True when the text holds an address anywhere in it: a local part, '@', then one or
-    // more dot-separated domain labels (letters, digits and inner hyphens). Since the
-    // address may sit inside other text, a match needs only the local part's last
-    // character, the first whole label, its dot and the next label's first character;
-    // one pass over the text decides, however long or odd it is. Very long inputs
-    // cannot be an address and are refused.
+    // The address pattern is unanchored, so a match exists exactly when some '@' has an atom character
+    // right before it and, right after it, a label (alphanumeric at both ends, hyphens inside), a dot
+    // and one more alphanumeric. Checking that directly is linear, where a backtracking matcher was
+    // quadratic on long inputs. No real address is anywhere near the cap.
     if (text.size() > 1024) return false;
-    auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
-    auto local = [&](char c) { return alnum(c) || std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos; };
-    for (std::size_t at = 1; at + 1 < text.size(); ++at) {
-        if (text[at] != '@' || !local(text[at - 1])) continue;
-        std::size_t end = at + 1;  // the first label runs to the first character that is neither
-        while (end < text.size() && (alnum(text[end]) || text[end] == '-')) ++end;
-        if (end > at + 1 && alnum(text[at + 1]) && alnum(text[end - 1]) && end + 1 < text.size() && text[end] == '.' &&
-            alnum(text[end + 1]))
-            return true;
+    for (std::size_t at = text.find('@'); at != std::string_view::npos; at = text.find('@', at + 1)) {
+        if (at == 0 || !isAtomChar(text[at - 1])) continue;
+        std::size_t end = at + 1;
+        while (end < text.size() && (isAlnum(text[end]) || text[end] == '-')) ++end;
+        if (end == at + 1 || !isAlnum(text[at + 1]) || !isAlnum(text[end - 1])) continue;
+        if (end + 1 < text.size() && text[end] == '.' && isAlnum(text[end + 1])) return true;
     }
     return false;
 }

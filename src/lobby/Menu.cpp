@@ -3,9 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "boot/AnswerValues.h"
@@ -48,18 +45,6 @@ json signedInKeys() {
 
 PopupManager* popups() { return PopupManager::instance(); }
 
-// A real written as decimal text (or a JSON number); 0 when it is neither.
-float realOf(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return 0.f;
-    if (it->is_number()) return it->get<float>();
-    if (!it->is_string()) return 0.f;
-    // Read without the locale: the server writes "12.5" whatever the player's language.
-    const std::string& s = it->get_ref<const std::string&>();
-    float v = 0.f;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && std::isfinite(v) ? v : 0.f;
-}
 
 }  // namespace
 
@@ -222,8 +207,8 @@ void Menu::onItemUseAnswer(const std::string& code, const json& answer) {
             pp.key = AnswerValues::int64Of(p, "key").value_or(0);
             pp.idx = AnswerValues::int32Of(p, "idx").value_or(0);
             pp.layer = static_cast<std::uint8_t>(AnswerValues::int32Of(p, "layer").value_or(0));
-            pp.posx = realOf(p, "posx");
-            pp.posy = realOf(p, "posy");
+            pp.posx = AnswerValues::realOf(p, "posx");
+            pp.posy = AnswerValues::realOf(p, "posy");
             aquariumProps.push_back(pp);
         }
     if (LobbyFishManager* fish = LobbyFishManager::instance)

@@ -24,17 +24,6 @@ std::string SettingPopup::musicTeam = "Brinewick Sound Team";
 std::string SettingPopup::musicTitle = "Brass Lagoon";
 std::string SettingPopup::musicPageUrl;
 
-namespace {
-
-
-engine::SettingsStore* settings() {
-    engine::Engine* eng = engine::Engine::current();
-    engine::Platform* p = eng ? engine::Platform::of(*eng) : nullptr;
-    return p ? &p->settings() : nullptr;
-}
-
-}  // namespace
-
 const std::vector<std::string>& SettingPopup::languageNames() {
     static const std::vector<std::string> names{"한국어", "English", "日本語"};
     return names;
@@ -71,6 +60,8 @@ void SettingPopup::onEnable() {
     }
     if (Global::gLang >= 0 && Global::gLang < static_cast<int>(listItems.size()))
         engine::setLabelText(langlistLabel, listItems[static_cast<std::size_t>(Global::gLang)]);
+    else if (Global::gLang == Global::kPseudoLang && listItems.size() > 1)
+        engine::setLabelText(langlistLabel, Global::pseudoLocalize(listItems[1]));  // the test mode reads as English
     engine::setLabelText(teamLabel, musicTeam);
     engine::setLabelText(musicLabel, musicTitle + " \u266A");
     filling_ = false;
@@ -118,7 +109,7 @@ void SettingPopup::trigerVolume() {
     SoundManager& sm = SoundManager::instance();
     sm.default_volume = volumeSlider->value();
     sm.allSoundVolumeSet();
-    if (engine::SettingsStore* s = settings()) {
+    if (engine::SettingsStore* s = engine::Platform::currentSettings()) {
         s->setFloat("VOLUME", sm.default_volume);
         s->save();
     }
@@ -130,7 +121,7 @@ void SettingPopup::choiceListItem() {
     if (chosen < 0 || chosen >= static_cast<int>(listItems.size()) || chosen == Global::gLang) return;
     Global::gLang = chosen;
     engine::setLabelText(langlistLabel, listItems[static_cast<std::size_t>(chosen)]);
-    if (engine::SettingsStore* s = settings()) {
+    if (engine::SettingsStore* s = engine::Platform::currentSettings()) {
         s->setInt("LANGUAGE", chosen);
         s->save();
     }
@@ -143,7 +134,7 @@ void SettingPopup::choiceReality() {
     const int chosen = realityList->value();
     if (chosen < 0 || chosen >= static_cast<int>(RealityCheck::kChoices.size())) return;
     RealityCheck::setIntervalMinutes(RealityCheck::kChoices[static_cast<std::size_t>(chosen)]);
-    if (engine::SettingsStore* s = settings()) s->save();
+    if (engine::SettingsStore* s = engine::Platform::currentSettings()) s->save();
 }
 
 void SettingPopup::clickLogOut() {

@@ -23,7 +23,7 @@
 namespace {
 
 
-void setActive(engine::GameObject* o, bool on) {
+void showPart(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
 
@@ -61,10 +61,10 @@ void UploadPicPopup::awake() {
 }
 
 void UploadPicPopup::onEnable() {
-    setActive(choiceObj, true);
-    setActive(selectObj, false);
-    setActive(loadingObj, false);
-    setActive(pathObj, false);
+    showPart(choiceObj, true);
+    showPart(selectObj, false);
+    showPart(loadingObj, false);
+    showPart(pathObj, false);
     engine::setLabelText(galleryBtnLabel, Global::localize("CHOICE_PIC_GALLERY"));
     engine::setLabelText(cameraBtnLabel, Global::localize("CHOICE_PIC_CAMERA"));
     engine::setLabelText(cropBtnObj, Global::localize("CHOICE_PIC_CROP"));
@@ -82,7 +82,7 @@ void UploadPicPopup::onDestroy() { unsubscribe(); }
 
 void UploadPicPopup::GetImageFromGallery() {
     PopupManager::playButtonSound();
-    setActive(pathObj, true);
+    showPart(pathObj, true);
     if (pathInput) pathInput->setText("");
     // The answer is the path of a picture; nothing on cancel.
     PicturePicker::of(engine()).pick([this, life = gameObject().lifetime()](std::optional<std::string> path) {
@@ -108,9 +108,9 @@ void UploadPicPopup::submitPath() {
 bool UploadPicPopup::openPicture(const std::string& path) {
     std::optional<engine::Image> img = PicturePicker::loadPicture(path, kMaxPickSide);
     if (!img) return false;
-    setActive(choiceObj, false);
-    setActive(pathObj, false);
-    setActive(selectObj, true);
+    showPart(choiceObj, false);
+    showPart(pathObj, false);
+    showPart(selectObj, true);
     InitCrop(*img);
     return true;
 }
@@ -156,7 +156,7 @@ void UploadPicPopup::clickCrop() {
     engine::Image part = PictureOps::crop(selectTexture, r.left, r.top, r.width, r.height);
     if (part.empty()) return;
     LobbyDialogs::showLoading();
-    setActive(loadingObj, true);
+    showPart(loadingObj, true);
     croppedTexture = PictureOps::scaleBilinear(part, UserMenuData::PIC_WIDTH, UserMenuData::PIC_HEIGHT);
     WebManager::onFinishUploadImg.add(this, [this] { finishUploadImg(); });
     startRoutine("upload", WebManager::updateLoadImg(croppedTexture));
@@ -167,7 +167,7 @@ void UploadPicPopup::finishUploadImg() {
     unsubscribe();
     if (Menu::instance && Menu::instance->userImg) Menu::instance->userImg->setImageBytes(displayBytes(croppedTexture));
     GooglePlayManager::addAchievement(static_cast<int>(GooglePlayManager::ACHIEV::ACHIEV_CHANGE_IMAGE), 100);
-    setActive(loadingObj, false);
+    showPart(loadingObj, false);
     LobbyDialogs::hideLoading();
     if (PopupManager* pm = PopupManager::instance()) pm->hidePopup("UploadPicPopup");
 }

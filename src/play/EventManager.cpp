@@ -16,7 +16,7 @@ EventManager* EventManager::instance = nullptr;
 
 namespace {
 
-void playSound(int channel, const char* name) {
+void playEventSound(int channel, const char* name) {
     if (auto* s = SoundManager::existing()) s->Play(channel, name, false);
 }
 
@@ -95,7 +95,7 @@ void EventManager::startMissile(engine::GameObject* obj, const char* top, const 
     else if (wheel_->scoreLine(2) == 1)
         state = bottom;
     playState(obj, state);
-    playSound(5, "SubMarine");
+    playEventSound(5, "SubMarine");
 }
 
 void EventManager::startEvent() {
@@ -107,7 +107,7 @@ void EventManager::startEvent() {
         }
         eventThunder[evtspinIdx]->setActive(true);
         playState(eventThunder[evtspinIdx], "Light");
-        playSound(5, "Thunder");
+        playEventSound(5, "Thunder");
     } else if (name == "DRAGON" || name == "SUBMARINE") {
         startMissile(eventSubMarine, "MissailMarine_Top", "MissailMarine_Middle", "MissailMarine_Bottom");
     } else if (name == "BOMB") {
@@ -153,11 +153,11 @@ void MarineMss::remap(const engine::CloneMap& map) {
     for (auto*& m : missailObject) map.fix(m);
 }
 
-void MarineMss::subMarineMissail() { playSound(6, "Missile"); }
+void MarineMss::subMarineMissail() { playEventSound(6, "Missile"); }
 
 void MarineMss::missailBoomStart() {
     if (boomObject) boomObject->setActive(true);
-    playSound(6, "Explosion");
+    playEventSound(6, "Explosion");
     vibrate();
     // The restore belongs to the event manager: the submarine object is hidden at the end
     // of its animation, which must not cancel the pending restore.
@@ -195,7 +195,7 @@ void MarineBoom::missailBoomStart(int idx) {
                    [em] { em->wheel().changeWheelOriginImg(); });
     if (idx == 0) {
         if (em->boomObject) em->boomObject->setActive(true);
-        playSound(6, "Explosion");
+        playEventSound(6, "Explosion");
         vibrate();
     }
     if (em->boomObject) burstAt(*em->boomObject, boomObject);

@@ -41,7 +41,7 @@ void setLabel(engine::Label* label, const std::string& text) {
     if (label) label->text = text;
 }
 
-void playSound(int channel, const char* name) {
+void playGameSound(int channel, const char* name) {
     if (auto* sound = SoundManager::existing()) sound->Play(channel, name, false);
 }
 
@@ -280,7 +280,7 @@ void Game::checkScreenDaynNight(int bg, int day) {
     if (day != static_cast<int>(Global::daynightType)) {
         Global::daynightType = static_cast<Global::DAY_NIGHT>(day);
         if (bubbleObj) bubbleObj->setActive(true);
-        playSound(0, "Bubble");
+        playGameSound(0, "Bubble");
         cancelInvoke("bubbleHide");
         invoke("bubbleHide", kCurtainSeconds, [this] { bubbleHide(); });
         link_->changeFishColor();

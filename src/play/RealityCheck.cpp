@@ -21,12 +21,6 @@ RealityCheck* RealityCheck::instance = nullptr;
 
 namespace {
 
-engine::SettingsStore* settings() {
-    engine::Engine* eng = engine::Engine::current();
-    engine::Platform* p = eng ? engine::Platform::of(*eng) : nullptr;
-    return p ? &p->settings() : nullptr;
-}
-
 std::string withValue(const char* key, const std::string& value) {
     return Global::formatText(Global::localize(key), {value});
 }
@@ -44,14 +38,14 @@ std::string signedNumber(std::int64_t v) {
 }  // namespace
 
 int RealityCheck::intervalMinutes() {
-    engine::SettingsStore* s = settings();
+    engine::SettingsStore* s = engine::Platform::currentSettings();
     const int stored = s ? s->getInt(kSettingKey, kDefaultMinutes) : kDefaultMinutes;
     return std::find(kChoices.begin(), kChoices.end(), stored) != kChoices.end() ? stored : kDefaultMinutes;
 }
 
 void RealityCheck::setIntervalMinutes(int minutes) {
     if (std::find(kChoices.begin(), kChoices.end(), minutes) == kChoices.end()) return;
-    if (engine::SettingsStore* s = settings()) s->setInt(kSettingKey, minutes);
+    if (engine::SettingsStore* s = engine::Platform::currentSettings()) s->setInt(kSettingKey, minutes);
 }
 
 std::string RealityCheck::choiceText(int minutes) {

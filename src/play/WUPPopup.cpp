@@ -27,7 +27,7 @@ void play(const char* sound) {
     if (SoundManager* sm = SoundManager::existing()) sm->Play(0, sound, false);
 }
 
-void setActive(engine::GameObject* o, bool on) {
+void showButton(engine::GameObject* o, bool on) {
     if (o) o->setActive(on);
 }
 
@@ -58,8 +58,8 @@ void WUPPopup::onEnable() {
     engine::setLabelText(getLabel, Global::localize("WUP_TAKE"));
     engine::setLabelText(ruleLabel, Global::localize("WUP_RULE"));
     if (cardBackImg) cardBackImg->image = cardBackImage();
-    setActive(betBtnObj, true);
-    setActive(playBtnObj, false);
+    showButton(betBtnObj, true);
+    showButton(playBtnObj, false);
     for (std::size_t k = 0; k < card5THImg.size(); ++k)
         if (card5THImg[k]) card5THImg[k]->image = cardImage(UserMenuData::wupCardNum[k]);
     bigsmallCheck = false;
@@ -129,8 +129,8 @@ void WUPPopup::resultWUP(int cardIdx, int result_2) {
 void WUPPopup::showWin() { engine::setLabelText(winLabel, std::to_string(winGiftMoney)); }
 
 void WUPPopup::againWUPChoice() {
-    setActive(betBtnObj, false);
-    setActive(playBtnObj, true);
+    showButton(betBtnObj, false);
+    showButton(playBtnObj, true);
 }
 
 void WUPPopup::onClickWUP() {
@@ -142,8 +142,8 @@ void WUPPopup::onClickWUP() {
     engine::setLabelText(winLoseLabel, "");
     bigsmallCheck = false;
     wuptakeCheck = false;
-    setActive(betBtnObj, true);
-    setActive(playBtnObj, false);
+    showButton(betBtnObj, true);
+    showButton(playBtnObj, false);
 }
 
 void WUPPopup::onClickTAKE() {

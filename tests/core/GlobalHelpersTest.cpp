@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,23 @@ TEST(IsValidEmail, UnanchoredPattern) {
     std::string odd;
     for (int i = 0; i < 200; ++i) odd += "a@a-a";
     EXPECT_FALSE(Global::IsValidEmail(odd));
+}
+
+TEST(IsValidEmail, AgreesWithTheAddressPatternOnRandomText) {
+    // The direct check must accept exactly what the unanchored address pattern finds.
+    static const std::regex pattern(
+        R"([a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+(?:\.[a-zA-Z0-9!#$%&'*+/=?^_`{|}~-]+)*@(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?\.)+[a-zA-Z0-9](?:[a-zA-Z0-9-]*[a-zA-Z0-9])?)");
+    const std::string alphabet = "aZ0-.@! _";
+    std::mt19937 rng(7);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(rng() % 12, ' ');
+        for (char& c : text) c = alphabet[rng() % alphabet.size()];
+        const bool expected = std::regex_search(text, pattern);
+        ASSERT_EQ(Global::IsValidEmail(text), expected) << '"' << text << '"';
+        accepted += expected;
+    }
+    EXPECT_GT(accepted, 30);  // the sample reaches both answers
 }
 
 TEST(ByteHelpers, LittleEndianWritersAndReaders) {

@@ -230,6 +230,17 @@ TEST_F(Lobby, VolumeAndLanguageApplyLive) {
     Global::localizeData = {};
 }
 
+// The pseudo-locale test mode names itself in its own pseudo text, not the template's Korean default.
+TEST_F(Lobby, SettingsNameThePseudoLocaleInItsOwnText) {
+    enterLobby();
+    Global::gLang = Global::kPseudoLang;
+    auto* setting = PopupManager::instance()->showPopup("SettingPopup")->getComponent<SettingPopup>();
+    ASSERT_NE(setting, nullptr);
+    EXPECT_EQ(setting->langlistLabel->text, Global::pseudoLocalize("English"));
+    EXPECT_FALSE(platform->settings().hasKey("LANGUAGE"));
+    Global::gLang = 1;
+}
+
 // The reality check's interval through taps on the settings' list: 60 minutes until chosen,
 // the choice stored at once.
 TEST_F(Lobby, RealityCheckIntervalIsChosenInTheSettings) {

@@ -52,6 +52,9 @@ bool settle(PlayClient& c, double drain, double maxSeconds) {
     return true;
 }
 
+// Simulated seconds within which every medal has reached its belt (see the taps test).
+constexpr double kMedalLandingSeconds = 180;
+
 void expectCountersMatchStore(PlayClient& c) {
     auto p = c.stored();
     ASSERT_TRUE(p);
@@ -130,12 +133,18 @@ TEST(PlayEndToEnd, TapsDropMedalsAndAWinIsTakenThroughTheChoiceBox) {
 
     // Three taps, each after the touch guard: three stakes taken, three medals landed.
     const std::int64_t medals0 = UserMenuData::CCoin;
+    const std::int64_t threeStakes = 3 * DropperManager::stake(UserMenuData::coinDropType);
     for (int i = 0; i < 3; ++i) {
         c.tap(*field);
         c.runSeconds(DropperManager::kTouchGuardSeconds + 0.5);
     }
-    EXPECT_TRUE(c.runUntil([] { return medalsInFlight() == 0; }, 30));
-    EXPECT_EQ(UserMenuData::CCoin, medals0 - 3 * DropperManager::stake(UserMenuData::coinDropType));
+    // All three drops granted first, so an empty field means landed, not not yet dropped.
+    EXPECT_TRUE(c.runUntil([&] { return UserMenuData::CCoin == medals0 - threeStakes; }, 10));
+    // A medal on the bottom row bounces until its own belt passes under it: most land within
+    // 15 s, about one in a hundred takes over 30 s and the wait falls off by half every 5 s.
+    EXPECT_TRUE(c.runUntil([] { return medalsInFlight() == 0; }, kMedalLandingSeconds))
+        << medalsInFlight() << " medals still falling after " << kMedalLandingSeconds << " s";
+    EXPECT_EQ(UserMenuData::CCoin, medals0 - threeStakes);
     auto afterTaps = c.stored();
     ASSERT_TRUE(afterTaps);
     EXPECT_EQ(UserMenuData::CCoin, afterTaps->medal);

@@ -259,6 +259,33 @@ TEST(TwoProcessesOnPostgres, ANewKeyOnOneProcessReachesTheOther) {
     EXPECT_TRUE(p.b.keyMatches(id, "NEW"));
 }
 
+TEST(TwoProcessesOnPostgres, ACounterChangedOnOneProcessIsReadAgainByTheOthersPoll) {
+    // B keeps its counts for an hour: only A's notices can make it read them again.
+    testing_pg::PgTestDatabase database;
+    DatabasePool poolA{database.uri, 8, 2}, poolB{database.uri, 8, 2};
+    PlayerStore a{poolA, 0}, b{poolB, 0, 3'600'000};
+    const std::int64_t id = *a.createAccount("polled", "h", "p@x.com", 0);
+    std::atomic<int> heard{0};
+    const auto token = b.notices().subscribe("poll", [&](const std::string&) { ++heard; });
+    auto hears = [&](int n) {
+        for (int i = 0; i < 500 && heard.load() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return heard.load() >= n;
+    };
+    EXPECT_EQ(b.pollCounts(id).gifts, 0);
+    a.deliverGift(server::GiftDelivery{id, 0, server::GiftKind::GIFT, 5}, 0);
+    ASSERT_TRUE(hears(1));
+    EXPECT_EQ(b.pollCounts(id).gifts, 1);
+    // A change of players not named one by one reaches B as well.
+    {
+        auto db = poolA.lease();
+        db->prepare("INSERT INTO giveaway(player_id, prize, at) VALUES (?, 0, 0)").bind(1, id).exec();
+    }
+    a.pollCountsChangedForAll();
+    ASSERT_TRUE(hears(2));
+    EXPECT_TRUE(b.pollCounts(id).giveawayWaiting);
+    b.notices().unsubscribe(token);
+}
+
 TEST(TwoProcessesOnPostgres, SignInOnOneServerSends1001ToTheConnectionOnTheOther) {
     testing_pg::PgTestDatabase database;
     testing_server::TempDir dirA, dirB;

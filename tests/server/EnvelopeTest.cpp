@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <thread>
@@ -20,6 +21,42 @@ TEST(Envelope, SealOpenRoundTripAndFixedVector) {
     auto back = env.open(a);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, text);
+}
+
+// AES-256-CBC with PKCS#7 from a fresh context for each message, as any peer computes it.
+std::string freshCbc(bool encrypt, const std::string& key, const std::string& iv, const std::string& in) {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::string out(in.size() + 32, '\0');
+    int n1 = 0, n2 = 0;
+    const bool ok = EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                                      reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) == 1 &&
+                    EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &n1,
+                                     reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) == 1 &&
+                    EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(ok ? static_cast<std::size_t>(n1 + n2) : 0);
+    return ok ? out : "<refused>";
+}
+
+// Messages of every length around the block size, one after another in both directions,
+// each exactly what a fresh cipher makes of it; wrong padding is refused as it refuses it.
+TEST(Envelope, EachMessageIsWhatAFreshCipherMakesOfIt) {
+    server::Envelope env(kKey, kIv);
+    for (std::size_t n = 0; n <= 49; ++n) {
+        const std::string text(n, static_cast<char>('a' + n % 26));
+        const std::string sealed = env.seal(text);
+        const std::string raw = server::Envelope::base64Decode(sealed).value_or("");
+        EXPECT_EQ(raw, freshCbc(true, kKey, kIv, text)) << n;
+        EXPECT_EQ(env.open(sealed), text) << n;
+        // One bit flipped: in the last byte of the padding (a cipher block before it), or in
+        // the only block.
+        std::string broken = raw;
+        broken[broken.size() >= 32 ? broken.size() - 17 : 0] ^= 1;
+        const std::string theirs = freshCbc(false, kKey, kIv, broken);
+        const auto ours = env.open(server::Envelope::base64Encode(broken));
+        EXPECT_EQ(ours.value_or("<refused>"), theirs) << n;
+        EXPECT_EQ(env.open(sealed), text) << n;
+    }
 }
 
 // Envelopes under different keys used in turn on each of several threads, and copies of

@@ -28,40 +28,85 @@ const EVP_CIPHER* aes256Cbc() {
     return cipher;
 }
 
+constexpr std::size_t kBlock = 16;
+
 // One context per thread and direction, its key schedule kept for the envelope that last
-// used it; a call only resets the vector and the padding state.
-EVP_CIPHER_CTX* threadContext(bool encrypt, std::uint64_t envelope, const std::string& key) {
-    struct Slot {
-        std::uint64_t envelope = 0;
-        std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx;
-    };
+// used it. Setting the vector again costs more than a short message's whole cipher work,
+// so a context is set up once and then runs on, padding off: after each message its
+// chaining value is that message's last cipher block (`chain`), and the first block of the
+// next message is corrected by `chain` XOR the envelope's vector, which gives exactly the
+// result of starting afresh from the vector. The padding is added and checked here.
+struct Slot {
+    std::uint64_t envelope = 0;
+    std::unique_ptr<EVP_CIPHER_CTX, CtxFree> ctx;
+    std::array<unsigned char, kBlock> chain{};
+};
+
+Slot* threadSlot(bool encrypt, std::uint64_t envelope, const std::string& key, const std::string& iv) {
     thread_local std::array<Slot, 2> slots;
     Slot& slot = slots[encrypt ? 1 : 0];
     if (!slot.ctx) slot.ctx.reset(EVP_CIPHER_CTX_new());
     if (!slot.ctx) return nullptr;
     if (slot.envelope != envelope) {
         slot.envelope = 0;
-        if (EVP_CipherInit_ex(slot.ctx.get(), aes256Cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr,
-                              encrypt ? 1 : 0) != 1)
+        if (EVP_CipherInit_ex(slot.ctx.get(), aes256Cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                              reinterpret_cast<const unsigned char*>(iv.data()), encrypt ? 1 : 0) != 1 ||
+            EVP_CIPHER_CTX_set_padding(slot.ctx.get(), 0) != 1)
             return nullptr;
+        std::memcpy(slot.chain.data(), iv.data(), kBlock);
         slot.envelope = envelope;
     }
-    return slot.ctx.get();
+    return &slot;
 }
 
-std::optional<std::string> runCipher(bool encrypt, std::uint64_t envelope, const std::string& key, const std::string& iv,
-                                     std::string_view in) {
-    EVP_CIPHER_CTX* ctx = threadContext(encrypt, envelope, key);
-    if (!ctx) return std::nullopt;
-    const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, v, encrypt ? 1 : 0) != 1) return std::nullopt;
-    std::string out(in.size() + 32, '\0');
-    int len1 = 0, len2 = 0;
-    if (EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len1,
-                         reinterpret_cast<const unsigned char*>(in.data()), static_cast<int>(in.size())) != 1)
-        return std::nullopt;
-    if (EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + len1, &len2) != 1) return std::nullopt;
-    out.resize(static_cast<std::size_t>(len1 + len2));
+// XORs the first block of `block` with `a` XOR `b`.
+void correctFirstBlock(unsigned char* block, const unsigned char* a, const unsigned char* b) {
+    for (std::size_t i = 0; i < kBlock; ++i) block[i] ^= static_cast<unsigned char>(a[i] ^ b[i]);
+}
+
+// Runs whole blocks through the slot's context; false (and the slot set up afresh next
+// time) when the library fails.
+bool runBlocks(Slot& slot, unsigned char* out, const unsigned char* in, std::size_t size) {
+    int len = 0;
+    if (EVP_CipherUpdate(slot.ctx.get(), out, &len, in, static_cast<int>(size)) == 1 && static_cast<std::size_t>(len) == size)
+        return true;
+    slot.envelope = 0;
+    return false;
+}
+
+std::optional<std::string> encryptPadded(std::uint64_t envelope, const std::string& key, const std::string& iv,
+                                         std::string_view plain) {
+    Slot* slot = threadSlot(true, envelope, key, iv);
+    if (!slot) return std::nullopt;
+    // PKCS#7: 1 to 16 bytes, each holding their count.
+    const std::size_t pad = kBlock - plain.size() % kBlock;
+    std::string in(plain.size() + pad, static_cast<char>(pad));
+    std::memcpy(in.data(), plain.data(), plain.size());
+    auto* bytes = reinterpret_cast<unsigned char*>(in.data());
+    correctFirstBlock(bytes, reinterpret_cast<const unsigned char*>(iv.data()), slot->chain.data());
+    std::string out(in.size(), '\0');
+    auto* cipher = reinterpret_cast<unsigned char*>(out.data());
+    if (!runBlocks(*slot, cipher, bytes, in.size())) return std::nullopt;
+    std::memcpy(slot->chain.data(), cipher + out.size() - kBlock, kBlock);
+    return out;
+}
+
+std::optional<std::string> decryptPadded(std::uint64_t envelope, const std::string& key, const std::string& iv,
+                                         std::string_view cipher) {
+    if (cipher.empty() || cipher.size() % kBlock != 0) return std::nullopt;
+    Slot* slot = threadSlot(false, envelope, key, iv);
+    if (!slot) return std::nullopt;
+    std::string out(cipher.size(), '\0');
+    auto* plain = reinterpret_cast<unsigned char*>(out.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(cipher.data());
+    if (!runBlocks(*slot, plain, in, cipher.size())) return std::nullopt;
+    correctFirstBlock(plain, slot->chain.data(), reinterpret_cast<const unsigned char*>(iv.data()));
+    std::memcpy(slot->chain.data(), in + cipher.size() - kBlock, kBlock);
+    const unsigned pad = plain[out.size() - 1];
+    if (pad == 0 || pad > kBlock) return std::nullopt;
+    for (std::size_t i = 1; i <= pad; ++i)
+        if (plain[out.size() - i] != pad) return std::nullopt;
+    out.resize(out.size() - pad);
     return out;
 }
 
@@ -92,14 +137,14 @@ std::optional<Envelope> Envelope::fromKeyFile(const std::string& path) {
 }
 
 std::string Envelope::seal(std::string_view plain) const {
-    auto cipher = runCipher(true, id_, key_, iv_, plain);
+    auto cipher = encryptPadded(id_, key_, iv_, plain);
     return cipher ? base64Encode(*cipher) : std::string();
 }
 
 std::optional<std::string> Envelope::open(std::string_view base64) const {
     auto raw = base64Decode(base64);
     if (!raw || raw->empty() || raw->size() % 16 != 0) return std::nullopt;
-    return runCipher(false, id_, key_, iv_, *raw);
+    return decryptPadded(id_, key_, iv_, *raw);
 }
 
 std::string Envelope::base64Encode(std::string_view bytes) {

@@ -7,38 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "crypto/Hex.h"
+
 namespace server {
-
-namespace {
-
-std::string toHex(const unsigned char* data, std::size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 15]);
-    }
-    return out;
-}
-
-bool fromHex(std::string_view hex, std::vector<unsigned char>& out) {
-    if (hex.size() % 2) return false;
-    auto val = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    out.clear();
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int hi = val(hex[i]), lo = val(hex[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out.push_back(static_cast<unsigned char>(hi * 16 + lo));
-    }
-    return true;
-}
-
-}  // namespace
 
 bool PasswordHash::derive(std::string_view password, const unsigned char* salt, std::size_t saltLen, int iterations,
                           unsigned char* out, std::size_t outLen) const {
@@ -67,12 +38,12 @@ bool PasswordHash::verify(std::string_view password, std::string_view stored) co
         if (c < '0' || c > '9' || iterations > 10000000) return false;
         iterations = iterations * 10 + (c - '0');
     }
-    std::vector<unsigned char> salt, expect;
-    if (iterations < 1 || !fromHex(rest.substr(p1 + 1, p2 - p1 - 1), salt) || !fromHex(rest.substr(p2 + 1), expect) ||
-        expect.empty() || expect.size() > 64)
-        return false;
+    const auto salt = fromHex(rest.substr(p1 + 1, p2 - p1 - 1));
+    const auto expectHex = fromHex(rest.substr(p2 + 1));
+    if (iterations < 1 || !salt || !expectHex || expectHex->empty() || expectHex->size() > 64) return false;
+    const std::vector<unsigned char>& expect = *expectHex;
     std::vector<unsigned char> got(expect.size());
-    if (!derive(password, salt.data(), salt.size(), iterations, got.data(), got.size())) return false;
+    if (!derive(password, salt->data(), salt->size(), iterations, got.data(), got.size())) return false;
     return CRYPTO_memcmp(got.data(), expect.data(), got.size()) == 0;
 }
 

@@ -7,34 +7,21 @@
 #include <stdexcept>
 #include <vector>
 
+#include "crypto/Hex.h"
+
 namespace server {
-
-namespace {
-
-std::string hex(const unsigned char* data, std::size_t size) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    for (std::size_t i = 0; i < size; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 15]);
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string SecretToken::make(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
     if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) throw std::runtime_error("no random bytes");
-    return hex(raw.data(), raw.size());
+    return toHex(raw.data(), raw.size());
 }
 
 std::string SecretToken::digest(std::string_view text) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     EVP_Digest(text.data(), text.size(), md, &len, EVP_sha256(), nullptr);
-    return hex(md, len);
+    return toHex(md, len);
 }
 
 bool SecretToken::same(std::string_view a, std::string_view b) {

@@ -44,6 +44,8 @@ public:
     // The player this connection belongs to after its user-data request (0 = none).
     std::atomic<std::int64_t> player{0};
     std::atomic<int> room{0};
+    // The last spin on this connection won: its take most likely has a win to credit.
+    std::atomic<bool> spinWon{false};
     std::atomic<std::int64_t> lastHeardMs{0};
     std::int64_t openedMs = 0;  // set once before the connection is shared
     // The login key current at its user-data request, then the one of its last keyed request.

@@ -108,6 +108,7 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
                 return left;
             });
             if (!left) return true;
+            conn.spinWon = s.win > 0;
             reply(conn, s.answer);
             if (left->unclaimedRich) {
                 auto [type, number] = rules_.drawRichCard(rng);
@@ -140,9 +141,12 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         case TAKE: {
             TakeAnswer a;
             // The credit and the cycle's record of it commit together.
-            a.gift = store_.take(player, [&](Database& db, const PlayerStore::Taken& t) {
-                if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
-            });
+            a.gift = store_.take(
+                player,
+                [&](Database& db, const PlayerStore::Taken& t) {
+                    if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
+                },
+                conn.spinWon.exchange(false));
             return reply(conn, a);
         }
         case RICH: {

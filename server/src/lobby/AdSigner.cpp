@@ -6,47 +6,18 @@
 #include <openssl/rand.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "config/ServerConfig.h"
+#include "crypto/Hex.h"
 
 namespace server {
 
 namespace {
 
 constexpr std::size_t kSecretBytes = 32;
-
-std::string toHex(const unsigned char* data, std::size_t n) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(n * 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        out.push_back(digits[data[i] >> 4]);
-        out.push_back(digits[data[i] & 15]);
-    }
-    return out;
-}
-
-// Bytes of a hex text; empty when it is not hex of an even length.
-std::vector<unsigned char> fromHex(const std::string& text) {
-    std::vector<unsigned char> out;
-    if (text.size() % 2 != 0) return out;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
-        if (hi < 0 || lo < 0) return {};
-        out.push_back(static_cast<unsigned char>(hi * 16 + lo));
-    }
-    return out;
-}
 
 std::vector<unsigned char> secretFromFolder(const std::string& folder) {
     namespace fs = std::filesystem;
@@ -56,7 +27,7 @@ std::vector<unsigned char> secretFromFolder(const std::string& folder) {
         std::string hex;
         if (in >> hex) {
             auto bytes = fromHex(hex);
-            if (bytes.size() >= 16) return bytes;
+            if (bytes && bytes->size() >= 16) return *bytes;
         }
     }
     std::vector<unsigned char> bytes(kSecretBytes);
@@ -77,7 +48,7 @@ std::vector<unsigned char> secretFromFolder(const std::string& folder) {
 
 AdSigner::AdSigner(const ServerConfig& config) {
     if (!config.adSecret.empty()) {
-        secret_ = fromHex(config.adSecret);
+        secret_ = fromHex(config.adSecret).value_or(std::vector<unsigned char>{});
         if (secret_.size() < 16) throw std::runtime_error("adSecret must be at least 32 hex digits");
     } else {
         secret_ = secretFromFolder(config.resolvedDataDir());

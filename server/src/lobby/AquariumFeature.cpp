@@ -18,7 +18,7 @@ using nlohmann::json;
 namespace {
 
 constexpr double kHalfWidth = 360, kHalfHeight = 640;
-constexpr std::size_t kMaxEntries = 64;
+constexpr std::size_t kMaxAquariumEntries = 64;
 // Until a player picks a background, the aquarium shows the table's first one.
 constexpr int kDefaultBackground = 1;
 
@@ -117,7 +117,7 @@ std::optional<std::vector<PropMove>> parsePropList(const std::string& text) {
     for (std::string_view entry : split(text, ',')) {
         auto f = split(entry, ';');
         PropMove m;
-        if (f.size() != 4 || out.size() >= kMaxEntries) return std::nullopt;
+        if (f.size() != 4 || out.size() >= kMaxAquariumEntries) return std::nullopt;
         if (!parseWhole(f[0], m.key) || !parseWhole(f[1], m.layer) || !parseWhole(f[2], m.x) || !parseWhole(f[3], m.y))
             return std::nullopt;
         if (m.layer != 0 && m.layer != 1) return std::nullopt;

@@ -83,6 +83,7 @@ private:
             PlayerStore::deliverGift(db, id, 0, "gcoin", *reward, now);
             return true;
         });
+        if (paid) ctx_.store.pollCountsChanged(id);
         return answerCode(paid ? "S0" : "E3");
     }
 

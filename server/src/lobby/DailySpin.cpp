@@ -80,6 +80,7 @@ json DailySpin::spin(const json& req) {
         return true;
     });
     if (!spun) return answerCode("S1");
+    if (prize.kind) ctx_.store.pollCountsChanged(id);
     return json{{"code", "S0"}, {"stopidx", segment}};
 }
 

@@ -101,8 +101,9 @@ json GiftsFeature::collect(const json& req) {
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto ids = parseIdList(jsonText(req, "giftuid"), kMaxCollectIds);
     if (!ids) return answerCode("E1");
-    return ctx_.store.writes().run([&](Database& db) -> json {
-        int taken = 0;
+    int taken = 0;
+    json out = ctx_.store.writes().run([&](Database& db) -> json {
+        taken = 0;  // the operation may run again after a conflict
         for (std::int64_t gift : *ids) {
             // Marks the gift taken and reads what it holds in one step: only one's own gift,
             // only once, whatever the list repeats or another request does at the same time.
@@ -160,6 +161,8 @@ json GiftsFeature::collect(const json& req) {
         b.reset();
         return out;
     });
+    if (taken > 0) ctx_.store.pollCountsChanged(id);
+    return out;
 }
 
 json GiftsFeature::otherUserCoin(const json& req) {
@@ -195,7 +198,7 @@ json GiftsFeature::sendCoin(const json& req) {
     const std::int64_t now = ctx_.api.now();
     // The column is chosen from two fixed texts, never from the request.
     const std::string column = gcoin ? "gift" : "medal";
-    return ctx_.store.writes().run([&](Database& db) -> json {
+    json out = ctx_.store.writes().run([&](Database& db) -> json {
         if (!FriendsFeature::areFriends(db, id, to)) return answerCode("E2");
         auto balance = firstInt(db, gcoin ? "SELECT gift FROM players WHERE id=?" : "SELECT medal FROM players WHERE id=?", id);
         if (!balance || *balance < value) return answerCode("E10");
@@ -218,6 +221,8 @@ json GiftsFeature::sendCoin(const json& req) {
         PlayerStore::deliverGift(db, gift, now);
         return out;
     });
+    if (out["code"] == "S0") ctx_.store.pollCountsChanged(to);
+    return out;
 }
 
 }  // namespace server

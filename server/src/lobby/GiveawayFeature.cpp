@@ -21,7 +21,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int kMaxEntries = 99;
+constexpr int kMaxGiveawayEntries = 99;
 // Ids up to this one are staff: they may enter while the giveaway is closed (to try it).
 constexpr std::int64_t kLastStaffId = 3;
 
@@ -59,7 +59,7 @@ json GiveawayFeature::apply(const json& req) {
     if (!index || *index < 0 || *index > 3 || static_cast<std::size_t>(*index) >= prizes_.size() || !total) return answerCode("E1");
     const std::int64_t price = prizes_[static_cast<std::size_t>(*index)].gCoin;
     // The total must be a whole number of entries at the table's price.
-    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxEntries) return answerCode("E1");
+    if (price <= 0 || *total <= 0 || *total % price != 0 || *total / price > kMaxGiveawayEntries) return answerCode("E1");
     const std::int64_t entries = *total / price;
     const std::int64_t now = ctx_.api.now();
     auto gift = ctx_.store.writes().run([&](Database& db) {
@@ -73,6 +73,7 @@ json GiveawayFeature::apply(const json& req) {
         return left;
     });
     if (!gift) return answerCode("E10");
+    ctx_.store.pollCountsChanged(id);
     return json{{"code", "S0"}, {"gcoin", std::to_string(*gift)}};
 }
 
@@ -95,7 +96,7 @@ json GiveawayFeature::winners(const json& req) {
 }
 
 std::optional<GiveawayFeature::Draw> GiveawayFeature::draw(PlayerStore& store, int prize, std::uint64_t seed, std::int64_t now) {
-    return store.writes().run([&](Database& db) -> std::optional<Draw> {
+    auto drawn = store.writes().run([&](Database& db) -> std::optional<Draw> {
         Statement& count = db.prepare("SELECT COUNT(*) FROM giveaway WHERE prize = ? AND draw_id = 0");
         count.bind(1, prize);
         const std::int64_t entries = count.step() ? count.columnInt(0) : 0;
@@ -118,6 +119,9 @@ std::optional<GiveawayFeature::Draw> GiveawayFeature::draw(PlayerStore& store, i
         db.prepare("UPDATE giveaway SET draw_id = ? WHERE prize = ? AND draw_id = 0").bind(1, d.drawId).bind(2, prize).exec();
         return d;
     });
+    // Every entrant's entries of this prize are drawn now.
+    if (drawn) store.pollCountsChangedForAll();
+    return drawn;
 }
 
 std::unique_ptr<LobbyFeature> makeGiveawayFeature(LobbyContext& context) {

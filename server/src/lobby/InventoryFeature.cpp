@@ -27,7 +27,7 @@ namespace {
 constexpr std::int64_t kDay = 86400;
 constexpr int kAquariumFishLimit = 16;
 
-constexpr const char* kBadRequest = "E1";   // a key missing or not a number, a layer not 0 or 1
+constexpr const char* kInventoryBadRequest = "E1";   // a key missing or not a number, a layer not 0 or 1
 constexpr const char* kNotYours = "E2";     // no such copy of this player's
 constexpr const char* kRefused = "E3";      // the rule says no (already in use, expired, worn)
 constexpr const char* kFull = "E4";         // 16 fish already swim
@@ -122,7 +122,7 @@ private:
         std::int64_t id = 0;
         if (!ctx_.api.signedIn(req, id, answer)) return answer;
         auto itemId = jsonInt(req, keyName);
-        if (!itemId) return answerCode(kBadRequest);
+        if (!itemId) return answerCode(kInventoryBadRequest);
         const std::int64_t now = ctx_.api.now();
         Change c = ctx_.store.writes().run([&](Database& db) {
             auto owned = findOwned(db, id, kind, *itemId);
@@ -175,7 +175,7 @@ private:
         std::int64_t id = 0;
         if (!ctx_.api.signedIn(req, id, answer)) return answer;
         auto layer = jsonInt(req, "layer");  // only 0 and 1 name a layer
-        if (!layer || (*layer != 0 && *layer != 1)) return answerCode(kBadRequest);
+        if (!layer || (*layer != 0 && *layer != 1)) return answerCode(kInventoryBadRequest);
         return change(req, "prop", "propkey", *layer == 0 ? &InventoryFeature::toggleProp<0> : &InventoryFeature::toggleProp<1>);
     }
 

@@ -69,7 +69,7 @@ json MailFeature::read(const json& req) {
     auto mail = jsonInt(req, "smsuid");
     if (!mail || *mail <= 0) return answerCode("E1");
     // Marks it read and answers its text in one step; someone else's id reads nothing.
-    return ctx_.store.writes().run([&](Database& db) -> json {
+    json out = ctx_.store.writes().run([&](Database& db) -> json {
         Statement& s = db.prepare("UPDATE mail SET read=1 WHERE id=? AND to_id=? RETURNING body");
         s.bind(1, *mail).bind(2, id);
         if (!s.step()) {
@@ -80,6 +80,8 @@ json MailFeature::read(const json& req) {
         s.reset();
         return out;
     });
+    if (out["code"] == "S0") ctx_.store.pollCountsChanged(id);
+    return out;
 }
 
 json MailFeature::erase(const json& req) {
@@ -88,14 +90,16 @@ json MailFeature::erase(const json& req) {
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
     auto ids = parseIdList(jsonText(req, "smsuid"), kMaxDeleteIds);
     if (!ids) return answerCode("E1");
-    return ctx_.store.writes().run([&](Database& db) -> json {
-        int deleted = 0;
+    const int deleted = ctx_.store.writes().run([&](Database& db) {
+        int n = 0;
         for (std::int64_t mail : *ids) {
             db.prepare("DELETE FROM mail WHERE id=? AND to_id=?").bind(1, mail).bind(2, id).exec();
-            deleted += db.changes();
+            n += db.changes();
         }
-        return answerCode(deleted > 0 ? "S0" : "E2");
+        return n;
     });
+    if (deleted > 0) ctx_.store.pollCountsChanged(id);
+    return answerCode(deleted > 0 ? "S0" : "E2");
 }
 
 json MailFeature::send(const json& req) {
@@ -110,12 +114,16 @@ json MailFeature::send(const json& req) {
         *length > static_cast<std::size_t>(ctx_.config.mailMaxChars))
         return answerCode("E10");
     const std::int64_t now = ctx_.api.now();
-    return ctx_.store.writes().run([&](Database& db) -> json {
+    // The recipient, once the mail is stored.
+    const std::optional<std::int64_t> sentTo = ctx_.store.writes().run([&](Database& db) -> std::optional<std::int64_t> {
         auto to = firstInt(db, "SELECT id FROM players WHERE nick=?", nick);
-        if (!to || *to == id) return answerCode("E10");
+        if (!to || *to == id) return std::nullopt;
         db.prepare("INSERT INTO mail(to_id, from_id, body, at) VALUES (?,?,?,?)").bind(1, *to).bind(2, id).bind(3, text).bind(4, now).exec();
-        return answerCode("S0");
+        return to;
     });
+    if (!sentTo) return answerCode("E10");
+    ctx_.store.pollCountsChanged(*sentTo);
+    return answerCode("S0");
 }
 
 }  // namespace server

@@ -59,6 +59,7 @@ json Missions::reward(const json& req) {
         if (first) PlayerStore::deliverGift(db, id, 0, "gcoin", ctx_.config.missionReward, now);
         return first;
     });
+    if (paid) ctx_.store.pollCountsChanged(id);
     return paid ? answerCode("S0") : answerCode("E10");
 }
 

@@ -59,6 +59,7 @@ json PurchaseFeature::report(const json& req) {
         return fresh;
     });
     if (!credited) return refusal("E2", "This purchase has already been delivered.");
+    ctx_.store.pollCountsChanged(id);
     BW_LOG_INFO("store: order ", receipt->orderId, " (", product->id, ") delivered to player ", id);
     return json{{"code", "S0"}, {"giftcnt", std::to_string(ctx_.store.giftCount(id))}};
 }

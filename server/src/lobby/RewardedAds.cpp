@@ -19,18 +19,18 @@ using nlohmann::json;
 
 namespace {
 
-struct Slot {
+struct AdSlot {
     const char* name;
     const char* kind;
 };
-constexpr std::array<Slot, 3> kSlots = {{
+constexpr std::array<AdSlot, 3> kSlots = {{
     {"freecoin", RewardedAds::kCoins},
     {"freespin", RewardedAds::kSpin},
     {"sendcoin", RewardedAds::kSendCoin},
 }};
 
-const Slot* slotNamed(const std::string& name) {
-    for (const Slot& s : kSlots)
+const AdSlot* slotNamed(const std::string& name) {
+    for (const AdSlot& s : kSlots)
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -123,7 +123,7 @@ json RewardedAds::serve(const json& req) {
     json answer;
     std::int64_t id = 0;
     if (!ctx_.api.signedIn(req, id, answer)) return answer;
-    const Slot* slot = slotNamed(jsonText(req, "slot"));
+    const AdSlot* slot = slotNamed(jsonText(req, "slot"));
     if (!slot) return answerCode("E1");
     const std::string kind = slot->kind;
     const std::string adId = randomAdId();

@@ -18,7 +18,7 @@ using nlohmann::json;
 namespace {
 
 // Codes of a refused purchase.
-constexpr const char* kBadRequest = "E1";    // the key is missing or not a number
+constexpr const char* kShopBadRequest = "E1";    // the key is missing or not a number
 constexpr const char* kUnknownItem = "E2";   // no such entry in the table
 constexpr const char* kStoreOnly = "E3";     // sold through the store, not for G-Coin
 constexpr const char* kShortBalance = "E10"; // not enough G-Coin
@@ -74,7 +74,7 @@ private:
         std::int64_t id = 0;
         if (!ctx_.api.signedIn(req, id, answer)) return answer;
         auto key = jsonInt(req, keyName);
-        if (!key) return answerCode(kBadRequest);
+        if (!key) return answerCode(kShopBadRequest);
         if (*key <= 0 || *key > INT32_MAX) return answerCode(kUnknownItem);
         const int code = static_cast<int>(*key);
         std::optional<Price> price = priceOf(code);

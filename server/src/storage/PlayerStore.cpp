@@ -105,12 +105,18 @@ std::string newOwnerName() {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs)
     : pool_(pool),
       newPlayerMedals_(newPlayerMedals),
       owner_(newOwnerName()),
       writes_(std::make_unique<WriteQueue>(pool)),
-      notices_(std::make_unique<ClusterNotices>(pool)) {
+      notices_(std::make_unique<ClusterNotices>(pool)),
+      polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)) {
+    // Another process changed a player's counters ("*": players not named one by one).
+    pollNotice_ = notices_->subscribe("poll", [this](const std::string& payload) {
+        if (payload == "*") return polls_->invalidateAll();
+        polls_->invalidate(std::strtoll(payload.c_str(), nullptr, 10));
+    });
     // Another process issued a key: forget ours, the next check reads the database.
     keyNotice_ = notices_->subscribe("key", [this](const std::string& payload) {
         std::int64_t id = std::strtoll(payload.c_str(), nullptr, 10);
@@ -122,6 +128,7 @@ PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals)
 
 PlayerStore::~PlayerStore() {
     notices_->unsubscribe(keyNotice_);
+    notices_->unsubscribe(pollNotice_);
     notices_.reset();
 }
 
@@ -369,7 +376,7 @@ std::string PlayerStore::lastMailBody(std::int64_t id) {
 }
 
 bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int64_t giftAmount, std::int64_t now) {
-    return writes_->run([&](Database& db) {
+    const bool rewarded = writes_->run([&](Database& db) {
         db.prepare("UPDATE players SET daily_day=?1 WHERE id=?2 AND daily_day<>?1").bind(1, day).bind(2, id).exec();
         if (db.changes() != 1) return false;
         // The reward arrives in the gift box.
@@ -380,6 +387,8 @@ bool PlayerStore::dailyReward(std::int64_t id, const std::string& day, std::int6
             .exec();
         return true;
     });
+    if (rewarded) pollCountsChanged(id);
+    return rewarded;
 }
 
 std::optional<PlayerStore::Balances> PlayerStore::giftToCredit(std::int64_t id, std::int64_t amount) {
@@ -470,7 +479,9 @@ std::int64_t PlayerStore::deliverGift(Database& db, const GiftDelivery& gift, st
 }
 
 std::int64_t PlayerStore::deliverGift(const GiftDelivery& gift, std::int64_t now) {
-    return writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
+    const std::int64_t delivered = writes_->run([&](Database& db) { return deliverGift(db, gift, now); });
+    pollCountsChanged(gift.to);
+    return delivered;
 }
 
 int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM gifts WHERE to_id=? AND taken=0", id); }
@@ -478,6 +489,20 @@ int PlayerStore::giftCount(std::int64_t id) { return countFor("SELECT COUNT(*) F
 int PlayerStore::mailCount(std::int64_t id) { return countFor("SELECT COUNT(*) FROM mail WHERE to_id=? AND read=0", id); }
 
 PlayerStore::PollCounts PlayerStore::pollCounts(std::int64_t id) {
+    return polls_->get(id, [this](std::int64_t player) { return readPollCounts(player); });
+}
+
+void PlayerStore::pollCountsChanged(std::int64_t id) {
+    polls_->invalidate(id);
+    notices_->publish("poll", std::to_string(id));
+}
+
+void PlayerStore::pollCountsChangedForAll() {
+    polls_->invalidateAll();
+    notices_->publish("poll", "*");
+}
+
+PlayerStore::PollCounts PlayerStore::readPollCounts(std::int64_t id) {
     // One statement: one connection lease and one read transaction for the three figures.
     auto db = pool_.lease();
     Statement& s = db->prepare(
@@ -560,6 +585,8 @@ std::optional<PlayerStore::SpinBalances> PlayerStore::spin(std::int64_t id, std:
 
 std::optional<PlayerStore::SpinBalances> PlayerStore::spin(Database& db, std::int64_t id, std::int64_t cost,
                                                             std::int64_t win, bool rich) {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        if (auto out = spinInOne(db, id, cost, win, rich)) return out;
     // The hottest write of the server: three statements in the writer's batch.
     const Pending before = lockPending(db, id);
     // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
@@ -593,8 +620,9 @@ std::optional<std::int64_t> PlayerStore::giftWhenNothingOwed(Database& db, std::
     return std::nullopt;
 }
 
-std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record) {
-    {
+std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record,
+                              bool winExpected) {
+    if (!winExpected) {
         // Nothing to credit (the usual case after a losing spin): one read, no write.
         auto db = pool_.lease();
         if (auto gift = giftWhenNothingOwed(*db, id)) return *gift;
@@ -606,7 +634,51 @@ std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Databas
     });
 }
 
+std::optional<PlayerStore::SpinBalances> PlayerStore::spinInOne(Database& db, std::int64_t id, std::int64_t cost,
+                                                                std::int64_t win, bool rich) {
+    // One round trip: the pending row locked (the newest version, after a concurrent change
+    // of it commits), the cost taken and the untaken win credited, the new win recorded.
+    // The conditions of the two UPDATEs name no column another transaction may change: a
+    // row the statement's snapshot shows failing such a condition would be skipped without
+    // a look at its newest version. What they need of the row comes from `q`, read locked.
+    Statement& s = db.prepare(
+        "WITH q AS (SELECT win, rich FROM pending WHERE player_id = ?3 FOR UPDATE), "
+        "u AS (UPDATE players SET spin = spin - ?1, gift = gift + (SELECT win FROM q) "
+        "WHERE id = ?3 AND spin >= ?1 AND EXISTS (SELECT 1 FROM q) RETURNING spin, gift, medal), "
+        "w AS (UPDATE pending SET win = ?2, rich = ?4, wup_base = 0, wup_count = 0, owner = ?5 "
+        "WHERE player_id = ?3 AND EXISTS (SELECT 1 FROM u)) "
+        "SELECT u.spin, u.gift, u.medal, q.win, q.rich FROM u, q");
+    s.bind(1, cost).bind(2, win).bind(3, id).bind(4, rich ? 1 : 0).bind(5, owner_);
+    std::optional<SpinBalances> out;
+    if (s.step()) out = SpinBalances{s.columnInt(0), s.columnInt(1), s.columnInt(2), s.columnInt(3), s.columnInt(4) != 0};
+    s.reset();
+    return out;
+}
+
+std::optional<PlayerStore::Taken> PlayerStore::takeInOne(Database& db, std::int64_t id) {
+    Statement& s = db.prepare(
+        "WITH q AS (SELECT win FROM pending WHERE player_id = ?1 FOR UPDATE), "
+        "u AS (UPDATE players SET gift = gift + GREATEST((SELECT win FROM q), 0) "
+        "WHERE id = ?1 AND EXISTS (SELECT 1 FROM q) RETURNING gift, spin, medal), "
+        "w AS (UPDATE pending SET win = 0, wup_base = 0, wup_count = 0 "
+        "WHERE player_id = ?1 AND (SELECT win FROM q) <> 0 AND EXISTS (SELECT 1 FROM u)) "
+        "SELECT u.gift, u.spin, u.medal, q.win FROM u, q");
+    s.bind(1, id);
+    std::optional<Taken> out;
+    if (s.step()) {
+        out.emplace();
+        out->gift = s.columnInt(0);
+        out->spin = s.columnInt(1);
+        out->medal = s.columnInt(2);
+        out->paid = std::max<std::int64_t>(s.columnInt(3), 0);
+    }
+    s.reset();
+    return out;
+}
+
 PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id) {
+    if (db.backend() == Database::Backend::PostgreSQL)
+        if (auto out = takeInOne(db, id)) return *out;
     const Pending p = lockPending(db, id);
     Taken out;
     out.paid = std::max<std::int64_t>(p.win, 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "storage/DatabasePool.h"
+#include "storage/PollCache.h"
 
 namespace server {
 
@@ -81,7 +82,13 @@ class WriteQueue;
 
 class PlayerStore {
 public:
-    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000);
+    // How long another process's change of a player's counters can stay unseen by the
+    // counter poll here when its notice is lost (or the database carries none).
+    static constexpr std::int64_t kPollCountsMaxAgeMs = 1000;
+
+    // `pollCountsMaxAgeMs`: how long the counter poll's counts are kept in memory at most.
+    explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000,
+                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs);
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
@@ -159,14 +166,17 @@ public:
     static const char* giftKindText(GiftKind kind);
     static std::optional<GiftKind> giftKindOf(const std::string& text);
     int mailCount(std::int64_t id);
-    // The lobby's counter poll in one read: unread mail, untaken gifts, and whether the player
-    // holds a giveaway entry not drawn yet.
-    struct PollCounts {
-        int mail = 0;
-        int gifts = 0;
-        bool giveawayWaiting = false;
-    };
+    // The lobby's counter poll: unread mail, untaken gifts, and whether the player holds a
+    // giveaway entry not drawn yet. Served from memory (see PollCache) and read in one
+    // statement on a miss.
+    using PollCounts = server::PollCounts;
     PollCounts pollCounts(std::int64_t id);
+    // Every write that changes a player's mail, gifts or giveaway entries calls this once it
+    // has committed (after its writes().run returns), so the player's next poll reads them
+    // again here and in every other process sharing the database.
+    void pollCountsChanged(std::int64_t id);
+    // The same for a write that changed the counts of players not known one by one.
+    void pollCountsChangedForAll();
 
     // Machine. Each runs in one transaction.
     Pending pending(std::int64_t id);
@@ -197,7 +207,10 @@ public:
         std::int64_t gift = 0;
         std::int64_t paid = 0;  // the win credited
     };
-    std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {});
+    // `winExpected` (the caller saw the last spin win): straight to the credit, without the
+    // read that spares a write when nothing is owed.
+    std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {},
+                      bool winExpected = false);
     // Its two parts: the read it starts with (the G-Coin total when no win is owed, so
     // nothing is written; nullopt when one is), and the credit inside the caller's writer
     // operation.
@@ -250,8 +263,14 @@ public:
 private:
     // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
     int countFor(const char* sql, std::int64_t id);
+    PollCounts readPollCounts(std::int64_t id);
     // The player's pending row, locked until the caller's change commits (made when missing).
     Pending lockPending(Database& db, std::int64_t id);
+    // PostgreSQL: spin() and take() as one statement each, the pending row locked first as
+    // lockPending locks it. Nothing when the player has no pending row or too few credits
+    // (nothing changed then): the caller takes the general way.
+    std::optional<SpinBalances> spinInOne(Database& db, std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
+    static std::optional<Taken> takeInOne(Database& db, std::int64_t id);
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;
@@ -259,6 +278,8 @@ private:
     std::unique_ptr<WriteQueue> writes_;
     std::unique_ptr<ClusterNotices> notices_;
     std::uint64_t keyNotice_ = 0;
+    std::uint64_t pollNotice_ = 0;
+    std::unique_ptr<PollCache> polls_;
     // Login keys already read, kept current by setLoginKey (the only writer of the column)
     // and the "key" notices of the other processes.
     std::shared_mutex keyMutex_;

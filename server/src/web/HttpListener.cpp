@@ -25,7 +25,7 @@ namespace server {
 namespace {
 
 // One request between its headers and its answer.
-struct Pending {
+struct PendingRequest {
     HttpRequest request;
     bool tooLarge = false;
 };
@@ -40,9 +40,21 @@ std::string addressOf(MHD_Connection* connection) {
     if (!info || !info->client_addr) return {};
     char text[INET6_ADDRSTRLEN] = {};
     const sockaddr* sa = info->client_addr;
-    if (sa->sa_family == AF_INET)
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
-    else if (sa->sa_family == AF_INET6)
+    if (sa->sa_family == AF_INET) {
+        // Dotted quad by hand: the library's formatter goes through printf on every request.
+        const auto* b = reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(sa)->sin_addr);
+        std::string out;
+        out.reserve(15);
+        for (int i = 0; i < 4; ++i) {
+            if (i) out.push_back('.');
+            const unsigned v = b[i];
+            if (v >= 100) out.push_back(static_cast<char>('0' + v / 100));
+            if (v >= 10) out.push_back(static_cast<char>('0' + v / 10 % 10));
+            out.push_back(static_cast<char>('0' + v % 10));
+        }
+        return out;
+    }
+    if (sa->sa_family == AF_INET6)
         ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
     return text;
 }
@@ -108,10 +120,10 @@ struct HttpListener::Impl {
                                 const char* /*version*/, const char* data, std::size_t* size, void** context) {
         auto& self = *static_cast<Impl*>(cls);
         const Settings& settings = self.owner.settings_;
-        auto* pending = static_cast<Pending*>(*context);
+        auto* pending = static_cast<PendingRequest*>(*context);
         if (!pending) {
             // The headers are in: the body (if any) follows in later calls.
-            auto fresh = std::make_unique<Pending>();
+            auto fresh = std::make_unique<PendingRequest>();
             HttpRequest& req = fresh->request;
             req.method = method;
             req.path = url;
@@ -122,7 +134,7 @@ struct HttpListener::Impl {
             const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             fresh->tooLarge = length && std::strtoull(length, nullptr, 10) > settings.maxBodyBytes;
             *context = fresh.release();  // freed when the request completes (onCompleted)
-            if (static_cast<Pending*>(*context)->tooLarge) return answerTooLarge(connection);
+            if (static_cast<PendingRequest*>(*context)->tooLarge) return answerTooLarge(connection);
             return MHD_YES;
         }
         if (*size > 0) {
@@ -151,7 +163,7 @@ struct HttpListener::Impl {
     }
 
     static void onCompleted(void*, MHD_Connection* connection, void** context, MHD_RequestTerminationCode) {
-        std::unique_ptr<Pending> done(static_cast<Pending*>(*context));
+        std::unique_ptr<PendingRequest> done(static_cast<PendingRequest*>(*context));
         *context = nullptr;
         if (ReadDeadlines::Watch* watch = watchOf(connection)) watch->awaiting();
     }
@@ -183,7 +195,7 @@ HttpListener::HttpListener(Settings settings) : settings_(settings) {}
 HttpListener::~HttpListener() { stop(); }
 
 void HttpListener::route(const std::string& method, const std::string& pattern, Handler handler) {
-    routes_.push_back(Route{method, std::regex(pattern), std::move(handler)});
+    routes_.push_back(Route{method, RoutePattern(pattern), std::move(handler)});
 }
 
 void HttpListener::dispatch(HttpRequest& request, HttpResponse& response) const {
@@ -199,9 +211,7 @@ void HttpListener::dispatch(HttpRequest& request, HttpResponse& response) const 
     const std::string method = request.method == "HEAD" ? std::string("GET") : request.method;
     for (const Route& r : routes_) {
         if (r.method != method) continue;
-        std::smatch m;
-        if (!std::regex_match(request.path, m, r.pattern)) continue;
-        request.matches.assign(m.begin(), m.end());
+        if (!r.pattern.match(request.path, request.matches)) continue;
         try {
             r.handler(request, response);
         } catch (const std::exception& e) {

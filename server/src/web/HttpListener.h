@@ -13,9 +13,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
+
+#include "web/RoutePattern.h"
 
 namespace server {
 
@@ -94,7 +95,7 @@ public:
 private:
     struct Route {
         std::string method;
-        std::regex pattern;
+        RoutePattern pattern;
         Handler handler;
     };
 

@@ -320,10 +320,13 @@ json WebApi::smsGiftCount(const json& req) {
     std::int64_t id = 0;
     if (!signedIn(req, id, answer)) return answer;
     const PlayerStore::PollCounts counts = store_.pollCounts(id);
-    return json{{"code", "S0"},
-                {"smscnt", num(counts.mail)},
-                {"giftcnt", num(counts.gifts)},
-                {"givewaywait", counts.giveawayWaiting ? "1" : "0"}};
+    // Filled in place: the lobby polls this often, and a braced list copies every member.
+    json out(json::value_t::object);
+    out["code"] = "S0";
+    out["smscnt"] = num(counts.mail);
+    out["giftcnt"] = num(counts.gifts);
+    out["givewaywait"] = counts.giveawayWaiting ? "1" : "0";
+    return out;
 }
 
 json WebApi::dailyReward(const json& req) {

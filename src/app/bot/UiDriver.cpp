@@ -28,7 +28,7 @@ engine::Vec2 screenCentre(const engine::GameObject& object) {
 }
 
 // True when `hit` is `target` or lies below it (a label on a button passes the press on).
-bool reaches(const engine::Widget* hit, const engine::GameObject& target) {
+bool pressReaches(const engine::Widget* hit, const engine::GameObject& target) {
     for (const engine::GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->parent())
         if (o == &target) return true;
     return false;
@@ -57,7 +57,7 @@ bool UiDriver::tap(const engine::GameObject& object) const {
     engine::Input* input = engine::Input::current();
     if (!input) return false;
     const engine::Vec2 at = screenCentre(object);
-    if (!reaches(input->widgetAt(at), object)) return false;
+    if (!pressReaches(input->widgetAt(at), object)) return false;
     engine::Input::tap(at.x, at.y);
     return true;
 }
@@ -66,7 +66,7 @@ bool UiDriver::drag(const engine::GameObject& object, float dx, float dy) const 
     engine::Input* input = engine::Input::current();
     if (!input) return false;
     const engine::Vec2 at = screenCentre(object);
-    if (!reaches(input->widgetAt(at), object)) return false;
+    if (!pressReaches(input->widgetAt(at), object)) return false;
     engine::Input::drag(at.x, at.y, at.x + dx, at.y - dy);  // the screen's y runs down
     return true;
 }

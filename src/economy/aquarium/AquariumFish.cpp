@@ -14,7 +14,7 @@
 #include "play/Fish.h"
 
 namespace {
-constexpr float kHeadingSeconds = 0.5f;
+constexpr float kTankHeadingSeconds = 0.5f;
 }
 
 void AquariumFish::awake() {
@@ -73,7 +73,7 @@ void AquariumFish::fishAction() {
     const auto cur = gameObject().transform().localPosition();
     float a = Global::getAngle({target.x, target.y, 0}, {cur.x, cur.y, 0});
     if (mFlip) a = std::abs(180.f - a);
-    if (a != gameObject().transform().localRotation()) engine().tweens().localRotate(gameObject(), a, kHeadingSeconds);
+    if (a != gameObject().transform().localRotation()) engine().tweens().localRotate(gameObject(), a, kTankHeadingSeconds);
     moving_ = true;
     engine().tweens().localMove(gameObject(), target, moveSpeed).setEase(engine::Ease::Linear).onComplete([this] {
         moving_ = false;

@@ -23,14 +23,6 @@ namespace {
 
 constexpr float kResetDelay = 0.02f;
 
-std::string text(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return it->dump();
-    return {};
-}
-
 std::uint8_t byteOf(const json& o, const char* key) {
     return static_cast<std::uint8_t>(AnswerValues::int64Of(o, key).value_or(0));
 }
@@ -119,8 +111,8 @@ void InvenPopup::onListAnswer(Tab tab, const std::string& code, const json& answ
                     row->fishKey = AnswerValues::int64Of(e, "key").value_or(0);
                     row->fishIdx = AnswerValues::int32Of(e, "index").value_or(0);
                     row->use = byteOf(e, "use");
-                    row->buyDate = text(e, "date");
-                    row->todayDate = text(e, "today");
+                    row->buyDate = AnswerValues::textOf(e, "date");
+                    row->todayDate = AnswerValues::textOf(e, "today");
                     row->setFishItem();
                     break;
                 }

@@ -26,6 +26,12 @@ Platform::~Platform() = default;
 
 Platform* Platform::of(Engine& engine) { return engine.findSystem<Platform>(); }
 
+SettingsStore* Platform::currentSettings() {
+    Engine* e = Engine::current();
+    Platform* p = e ? of(*e) : nullptr;
+    return p ? &p->settings() : nullptr;
+}
+
 void Platform::requestQuit() {
     quitRequested_ = true;
     if (Engine* e = Engine::current())

@@ -47,6 +47,8 @@ public:
 
     // The engine's platform, or nullptr when none was added.
     static Platform* of(Engine& engine);
+    // The running engine's settings; nullptr without a running engine or its platform.
+    static SettingsStore* currentSettings();
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 

@@ -5,7 +5,7 @@
 namespace engine {
 
 namespace {
-std::array<std::string, Layers::kCount>& table() {
+std::array<std::string, Layers::kCount>& layerNames() {
     static std::array<std::string, Layers::kCount> names = [] {
         std::array<std::string, Layers::kCount> n{};
         n[0] = "Default";
@@ -21,7 +21,7 @@ std::array<std::string, Layers::kCount>& table() {
 
 bool Layers::add(std::string_view name, int index) {
     if (name.empty() || index < 0 || index >= kCount) return false;
-    auto& t = table();
+    auto& t = layerNames();
     for (auto& n : t)
         if (n == name) n.clear();
     t[static_cast<std::size_t>(index)] = std::string(name);
@@ -31,7 +31,7 @@ bool Layers::add(std::string_view name, int index) {
 std::optional<int> Layers::add(std::string_view name) {
     if (name.empty()) return std::nullopt;
     if (auto existing = index(name)) return existing;
-    auto& t = table();
+    auto& t = layerNames();
     for (int i = 8; i < kCount; ++i) {
         if (t[static_cast<std::size_t>(i)].empty()) {
             t[static_cast<std::size_t>(i)] = std::string(name);
@@ -43,7 +43,7 @@ std::optional<int> Layers::add(std::string_view name) {
 
 std::optional<int> Layers::index(std::string_view name) {
     if (name.empty()) return std::nullopt;
-    auto& t = table();
+    auto& t = layerNames();
     for (int i = 0; i < kCount; ++i)
         if (t[static_cast<std::size_t>(i)] == name) return i;
     return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<int> Layers::index(std::string_view name) {
 
 std::string Layers::name(int index) {
     if (index < 0 || index >= kCount) return {};
-    return table()[static_cast<std::size_t>(index)];
+    return layerNames()[static_cast<std::size_t>(index)];
 }
 
 } // namespace engine

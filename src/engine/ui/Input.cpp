@@ -12,7 +12,7 @@
 namespace engine {
 
 namespace {
-thread_local Input* g_current = nullptr;
+thread_local Input* g_currentInput = nullptr;
 
 Vec2 toWorld(Vec2 design) {
     Vec2 w;
@@ -50,34 +50,34 @@ struct Input::Impl {
 
 Input::Input(RootsFn roots) : impl_(std::make_unique<Impl>()) {
     impl_->roots = std::move(roots);
-    previous_ = g_current;
-    g_current = this;
+    previous_ = g_currentInput;
+    g_currentInput = this;
 }
 
 Input::~Input() {
-    if (g_current == this) g_current = previous_;
+    if (g_currentInput == this) g_currentInput = previous_;
 }
 
-Input* Input::current() { return g_current; }
+Input* Input::current() { return g_currentInput; }
 
 void Input::tap(float x, float y) {
-    if (g_current) g_current->tapAt({x, y});
+    if (g_currentInput) g_currentInput->tapAt({x, y});
 }
 void Input::pressBack() {
-    if (g_current) g_current->back();
+    if (g_currentInput) g_currentInput->back();
 }
 void Input::typeText(const std::string& utf8) {
-    if (g_current) g_current->textInput(utf8);
+    if (g_currentInput) g_currentInput->textInput(utf8);
 }
 void Input::drag(float fromX, float fromY, float toX, float toY, int steps) {
-    if (!g_current) return;
+    if (!g_currentInput) return;
     steps = steps < 1 ? 1 : steps;
-    g_current->pointerDown({fromX, fromY});
+    g_currentInput->pointerDown({fromX, fromY});
     for (int i = 1; i <= steps; ++i) {
         float t = static_cast<float>(i) / steps;
-        g_current->pointerMove({fromX + (toX - fromX) * t, fromY + (toY - fromY) * t});
+        g_currentInput->pointerMove({fromX + (toX - fromX) * t, fromY + (toY - fromY) * t});
     }
-    g_current->pointerUp({toX, toY});
+    g_currentInput->pointerUp({toX, toY});
 }
 
 Widget* Input::widgetAt(Vec2 design) const {

@@ -22,22 +22,6 @@
 
 using nlohmann::json;
 
-namespace {
-
-// A real written as decimal text (or a JSON number); 0 when it is neither.
-float realOf(const json& o, const char* key) {
-    auto it = o.find(key);
-    if (it == o.end()) return 0.f;
-    if (it->is_number()) return it->get<float>();
-    if (!it->is_string()) return 0.f;
-    const std::string& s = it->get_ref<const std::string&>();
-    char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    return end == s.c_str() ? 0.f : v;
-}
-
-}  // namespace
-
 OtherUserPopup* OtherUserPopup::open(std::int64_t uid, const std::string& nick, const engine::UITexture* picture,
                                      const engine::UITexture* badge, bool showAddFriend) {
     if (uid <= 0 || uid == UserMenuData::uniqId) return nullptr;
@@ -125,8 +109,8 @@ void OtherUserPopup::onAquariumAnswer(const std::string& code, const json& answe
             place.key = AnswerValues::int64Of(p, "key").value_or(0);
             place.idx = AnswerValues::int32Of(p, "idx").value_or(0);
             place.layer = AnswerValues::int32Of(p, "layer").value_or(0);
-            place.posx = realOf(p, "posx");
-            place.posy = realOf(p, "posy");
+            place.posx = AnswerValues::realOf(p, "posx");
+            place.posy = AnswerValues::realOf(p, "posy");
             aquaProps.push_back(place);
         }
     placeAquarium();
