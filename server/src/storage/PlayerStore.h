@@ -8,9 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/DatabasePool.h"
@@ -78,6 +76,7 @@ struct GiftDelivery {
     int count = 1;
 };
 
+class LoginKeys;
 class WriteQueue;
 
 class PlayerStore {
@@ -279,9 +278,7 @@ private:
     std::unique_ptr<PollCache> polls_;
     // Login keys already read, kept current by setLoginKey (the only writer of the column)
     // and the "key" notices of the other processes.
-    std::shared_mutex keyMutex_;
-    std::unordered_map<std::int64_t, std::string> keys_;
-    std::uint64_t keyEpoch_ = 0;  // counts keys issued or dropped, under keyMutex_
+    std::unique_ptr<LoginKeys> keys_;
 };
 
 }  // namespace server
