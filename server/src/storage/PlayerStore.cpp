@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "core/Log.h"
 #include "storage/ClusterNotices.h"
 #include "storage/LoginKeys.h"
 #include "storage/WriteQueue.h"
@@ -479,12 +480,22 @@ PlayerStore::PollCounts PlayerStore::pollCounts(std::int64_t id) {
 
 void PlayerStore::pollCountsChanged(std::int64_t id) {
     polls_->invalidate(id);
-    notices_->publish("poll", std::to_string(id));
+    tellOthersPollChanged(std::to_string(id));
 }
 
 void PlayerStore::pollCountsChangedForAll() {
     polls_->invalidateAll();
-    notices_->publish("poll", "*");
+    tellOthersPollChanged("*");
+}
+
+void PlayerStore::tellOthersPollChanged(const std::string& who) {
+    // The write this follows has committed: a notice that cannot be sent must not turn its
+    // answer into an error. The other processes then see the change within their age bound.
+    try {
+        notices_->publish("poll", who);
+    } catch (const std::exception& e) {
+        BW_LOG_WARN("counter notice for ", who, " not sent: ", e.what());
+    }
 }
 
 PlayerStore::PollCounts PlayerStore::readPollCounts(std::int64_t id) {

@@ -260,6 +260,7 @@ private:
     // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
     int countFor(const char* sql, std::int64_t id);
     PollCounts readPollCounts(std::int64_t id);
+    void tellOthersPollChanged(const std::string& who);
     // The player's pending row, locked until the caller's change commits (made when missing).
     Pending lockPending(Database& db, std::int64_t id);
     // PostgreSQL: spin() and take() as one statement each, the pending row locked first as
