@@ -144,6 +144,10 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("BRINEWICK_LOG", "off", 0);
+    // The trace reads SQLite's memory statistics, which the server's store turns off unless
+    // the library is already initialised with them on.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 1);
+    sqlite3_initialize();
 
     play_e2e::Options o;
     o.maxSpeed = a.speed;

@@ -2,7 +2,7 @@
 // game server makes them, through the very calls it makes (the store's changes and the cycle
 // history's rows, so the SQL is the server's by construction), on the server's own writer
 // connection with its pragmas and its checkpoint thread, with the same group commit (every
-// operation of a batch in its own savepoint, one commit per batch), from one thread and
+// batch in one transaction without savepoints, as its first run goes), from one thread and
 // without any networking. `callers` stands for as many connections, each with one request
 // outstanding: a batch holds one operation of each (at most 256, the writer's batch limit).
 // The server's figure at that many connections over this one is how close it comes to its
@@ -33,18 +33,12 @@ using server::Database;
 constexpr std::size_t kMaxBatch = 256;  // the writer's default batch limit
 constexpr std::int64_t kCost = 100;
 
-// One batch as the writer runs it on SQLite: one transaction, every operation in a savepoint,
-// the last one's released as this one's begins.
+// One batch as the writer runs it on SQLite when none of its operations fails: one
+// transaction, one commit.
 template <class F>
 void asBatch(Database& db, const std::vector<std::int64_t>& ids, F&& op) {
     Database::Transaction tx(db);
-    bool first = true;
-    for (std::int64_t id : ids) {
-        if (!first) db.prepare("RELEASE op").exec();
-        db.prepare("SAVEPOINT op").exec();
-        first = false;
-        op(id);
-    }
+    for (std::int64_t id : ids) op(id);
     tx.commit();
 }
 

@@ -44,7 +44,7 @@ namespace {
 constexpr double kBootSeconds = 90;    // logo, title wait, server info, asset download
 constexpr double kFormSeconds = 20;
 constexpr double kRoomSeconds = 60;
-constexpr double kQuerySeconds = 20;
+constexpr double kQuerySeconds = StepRunner::kAnswerSeconds;
 constexpr double kCycleSeconds = 45;   // per wheel cycle asked for, at least kMinPlaySeconds
 constexpr double kMinPlaySeconds = 240;  // a small machine running other work too
 
@@ -176,7 +176,7 @@ private:
                typeIn("type join password again", "JoinPopup", "box/Pwd2Input", password_) &&
                typeIn("type join email", "JoinPopup", "box/EmailInput", account_ + "@bot.invalid") &&
                tapIn("send join form", "JoinPopup", "box/joinBtn") &&
-               await("join answer", kFormSeconds, [&] { return ui_.shownPopup("LoginPopup") && !ui_.shownPopup("JoinPopup"); });
+               await("join answer", StepRunner::kAnswerSeconds, [&] { return ui_.shownPopup("LoginPopup") && !ui_.shownPopup("JoinPopup"); });
     }
 
     bool signIn() {

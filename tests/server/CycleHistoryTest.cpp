@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.h"
+#include "StoreBackends.h"
 #include "core/GameMessages.h"
 #include "core/Global.h"
 #include "game/CycleHistory.h"
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
 using namespace GameMessages;
 using testing_server::GameClient;
 using testing_server::Harness;
+using testing_server::Backend;
 
 TEST(CycleHistoryApi, KeepsTheLastFiftyCyclesAsDecided) {
     Harness h;
@@ -72,6 +75,52 @@ TEST(CycleHistoryApi, KeepsTheLastFiftyCyclesAsDecided) {
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->value("code", ""), "ES") << forged.dump();
         EXPECT_FALSE(refused->contains("history"));
+    }
+}
+
+class CycleRecords : public testing_server::StoreBackendTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, CycleRecords, testing::Values(Backend::SQLite, Backend::PostgreSQL),
+                         testing_server::backendName);
+
+TEST_P(CycleRecords, TheTakeSetsTheBalancesAfterWhateverShapeTheRowHas) {
+    // The take rewrites only the balances after and the amount taken; every other part of the
+    // row stays as it was, whether the row is as the spin wrote it, rewritten by a double-up
+    // call, or of a shape of its own (older or hand-made rows).
+    testing_server::StoreLocation where(GetParam());
+    server::DatabasePool pool(where.location(), 4);
+    server::PlayerStore store(pool, 0);
+    server::CycleHistory history(store);
+    const auto id = store.createAccount("recorder", "h", "r@x.com", 0);
+    ASSERT_TRUE(id);
+    WheelSpinAnswer answer;
+    answer.wheel = {1, 2, 3, 4};
+    answer.resultScore = 40;
+    const server::CycleHistory::Balances before{500, 7, 3}, after{400, 7, 3}, taken{400, 7, -43};
+    const std::vector<std::pair<const char*, std::string>> shapes = {
+        {"as spun", ""},
+        {"after a double-up call", "gamble"},
+        {"spaced, after not first", R"({ "spin": "AAA", "after" : {"spin": 1, "medal": 2, "gift": 3}, "note": "}" })"},
+        {"after not an object", R"({"after":[1,2,3],"spin":"AAA"})"},
+        {"a brace in a text of the balances", R"({"after":{"note":"x}y","spin":1},"spin":"AAA"})"},
+        {"a fraction among the balances", R"({"after":{"gift":1.5,"medal":2,"spin":3},"spin":"AAA"})"},
+    };
+    for (const auto& [name, shape] : shapes) {
+        store.writes().run([&](server::Database& db) { history.spin(db, *id, 1, 100, answer, before, after, 1000); });
+        if (shape == "gamble") {
+            history.gamble(*id, 1, 9, true, 80);
+        } else if (!shape.empty()) {
+            store.writes().run([&](server::Database& db) {
+                db.prepare("UPDATE cycle_history SET detail = ? WHERE player_id = ?").bind(1, shape).bind(2, *id).exec();
+            });
+        }
+        const auto was = history.list(*id).front();
+        history.take(*id, 80, taken);
+        const auto row = history.list(*id).front();
+        EXPECT_EQ(row.taken, 80) << name;
+        auto want = nlohmann::json::parse(was.detail);
+        want["after"] = {{"spin", 400}, {"medal", 7}, {"gift", -43}};
+        EXPECT_EQ(nlohmann::json::parse(row.detail), want) << name << ": " << row.detail;
+        EXPECT_EQ(row.win, was.win) << name;
     }
 }
 

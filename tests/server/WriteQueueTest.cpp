@@ -183,6 +183,35 @@ TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     EXPECT_EQ(after.failed - before.failed, failures.size());
 }
 
+TEST_P(StoreWrites, AFailingOperationAloneLeavesNoTraceAndTheWriterGoesOn) {
+    // A request with nothing queued beside it runs its batch on its own thread; what it wrote
+    // before failing must vanish all the same.
+    StoreFixture f(GetParam());
+    const std::int64_t id = f.player("alone", 0, 0);
+    const std::int64_t other = f.player("beside", 0, 0);
+    WriteQueue& q = f.store.writes();
+    const std::vector<std::function<void(Database&)>> failures = {
+        [&](Database& db) {
+            addGift(db, id, 1000);
+            throw std::runtime_error("rule refused");
+        },
+        [&](Database& db) {
+            addGift(db, id, 1000);
+            db.prepare("UPDATE players SET account='alone' WHERE id=?").bind(1, other).exec();
+        },
+    };
+    for (std::size_t i = 0; i < failures.size(); ++i) {
+        const auto before = q.stats();
+        EXPECT_ANY_THROW(q.run(failures[i])) << i;
+        EXPECT_EQ(f.store.get(id)->gift, 0) << i;
+        EXPECT_EQ(q.stats().failed - before.failed, 1u) << i;
+        q.run([&](Database& db) { addGift(db, id, 1); });
+        EXPECT_EQ(f.store.get(id)->gift, 1) << i;
+        q.run([&](Database& db) { addGift(db, id, -1); });
+    }
+    EXPECT_EQ(f.store.get(other)->account, "beside");
+}
+
 TEST_P(StoreWrites, EveryCallerOfABigBatchGetsItsOwnAnswer) {
     // The answers of a batch pass from caller to caller: each must get its own result, and
     // none may be left waiting.

@@ -1,6 +1,7 @@
 #include "game/CycleHistory.h"
 
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "core/Global.h"
 #include "storage/Database.h"
@@ -33,6 +34,34 @@ void appendBalances(std::string& out, const CycleHistory::Balances& b) {
     out += ",\"spin\":";
     out += std::to_string(b.spin);
     out += '}';
+}
+
+// Replaces the leading `{"after":{...}` of a row's text by `after`; false (text untouched)
+// unless the text starts with an "after" object of plain `"key":integer` members.
+bool replaceLeadingBalances(std::string& text, const CycleHistory::Balances& after) {
+    static constexpr std::string_view kLead = "{\"after\":{";
+    if (text.compare(0, kLead.size(), kLead) != 0) return false;
+    std::size_t at = kLead.size();
+    auto skip = [&](auto&& isPart) {
+        const std::size_t from = at;
+        while (at < text.size() && isPart(text[at])) ++at;
+        return at > from;
+    };
+    auto take = [&](char c) { return at < text.size() && text[at] == c && ++at; };
+    const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (;;) {
+        if (!take('"') || !skip(lower) || !take('"') || !take(':')) return false;
+        take('-');
+        if (!skip(digit)) return false;
+        if (take('}')) break;
+        if (!take(',')) return false;
+    }
+    std::string out = "{\"after\":";
+    appendBalances(out, after);
+    out.append(text, at, std::string::npos);
+    text = std::move(out);
+    return true;
 }
 
 }  // namespace
@@ -120,10 +149,26 @@ void CycleHistory::take(std::int64_t player, std::int64_t taken, const Balances&
 }
 
 void CycleHistory::take(Database& db, std::int64_t player, std::int64_t taken, const Balances& after) {
-    editNewest(db, player, [&](Row& row, json& detail) {
-        row.taken = taken;
-        detail["after"] = balancesJson(after);
-    });
+    // The take is on the writer for every winning cycle: the "after" object is swapped in the
+    // stored text (it always leads the row, see the layout above) instead of parsing and
+    // dumping the whole row; a row of any other shape takes the JSON way.
+    Statement& s = db.prepare("SELECT id, detail FROM cycle_history WHERE player_id = ? ORDER BY id DESC LIMIT 1");
+    s.bind(1, player);
+    if (!s.step()) {
+        s.reset();
+        return;
+    }
+    const std::int64_t id = s.columnInt(0);
+    std::string detail = s.columnText(1);
+    s.reset();
+    if (!replaceLeadingBalances(detail, after)) {
+        editNewest(db, player, [&](Row& row, json& d) {
+            row.taken = taken;
+            d["after"] = balancesJson(after);
+        });
+        return;
+    }
+    db.prepare("UPDATE cycle_history SET taken = ?, detail = ? WHERE id = ?").bind(1, taken).bind(2, detail).bind(3, id).exec();
 }
 
 void CycleHistory::richCard(std::int64_t player, int type, int number) {

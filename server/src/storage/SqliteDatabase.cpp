@@ -8,7 +8,24 @@
 
 namespace server {
 
+namespace {
+
+// SQLite's memory statistics take a process-wide lock on every allocation it makes, which the
+// writer's batches pay for thousands of times a second; nothing of the server reads them. Set
+// once, before the library's first use in the process (afterwards the call is refused and
+// changes nothing, so a program that wants the statistics initialises the library first).
+void withoutMemoryStatistics() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) : writeLock_(writeLock) {
+    withoutMemoryStatistics();
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";

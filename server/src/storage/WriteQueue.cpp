@@ -1,5 +1,6 @@
 #include "storage/WriteQueue.h"
 
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -78,14 +79,13 @@ void WriteQueue::submit(Job& job) {
         if (busy_.size() > 1) wake_.notify_all();
         else wake_.notify_one();
     }
-    Job* next[2];
+    std::array<Job*, 2> next;
     {
         // The one answering marks the job done and signals under the job's own lock, so the
         // job (on this caller's stack) outlives its last use of it.
         std::unique_lock<std::mutex> own(job.lock);
         job.finished.wait(own, [&] { return job.done; });
-        next[0] = job.next[0];
-        next[1] = job.next[1];
+        next = job.next;
     }
     // Pass the answer on; those two are still waiting, so they are alive.
     for (Job* other : next)
@@ -114,11 +114,13 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     const auto t0 = std::chrono::steady_clock::now();
     runBatch(writer, batch, retried);
     const auto busy = std::chrono::steady_clock::now() - t0;
-    // Who wakes whom: job i passes the answer to jobs 2i+2 and 2i+3.
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        batch[i]->next[0] = 2 * i + 2 < batch.size() ? batch[2 * i + 2] : nullptr;
-        batch[i]->next[1] = 2 * i + 3 < batch.size() ? batch[2 * i + 3] : nullptr;
-    }
+    // Who wakes whom: the runner wakes the first kDirect callers itself, and caller i passes
+    // the answer on to callers kDirect+2i and kDirect+2i+1.
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        for (std::size_t k = 0; k < 2; ++k) {
+            const std::size_t child = kDirect + 2 * i + k;
+            batch[i]->next[k] = child < batch.size() ? batch[child] : nullptr;
+        }
     lock.lock();
     stats_.busyMicros += static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(busy).count());
     ++stats_.batches;
@@ -131,8 +133,8 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     lock.unlock();
     // Queued while a caller ran the batch: the writer threads take the rest.
     if (inlined && more) wake_.notify_all();
-    // The first two callers; the rest hear from them (see answer()).
-    for (std::size_t i = 0; i < 2 && i < batch.size(); ++i) answer(*batch[i]);
+    // The first kDirect callers; the rest of a bigger batch hear from them (see answer()).
+    for (std::size_t i = 0; i < kDirect && i < batch.size(); ++i) answer(*batch[i]);
 }
 
 void WriteQueue::answer(Job& job) {
@@ -209,16 +211,15 @@ WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<J
 }
 
 void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
-    // PostgreSQL: the batch first runs without a savepoint per operation and without waiting
-    // for each operation's writes, so its statements travel together. Should any operation
-    // fail, it runs again below with a savepoint each, so the error stays that operation's.
+    // The batch first runs without a savepoint per operation: on PostgreSQL without waiting
+    // for each operation's writes, so its statements travel together; on SQLite without the
+    // copies of the touched pages that each savepoint keeps. Should any operation fail, it
+    // runs again below with a savepoint each, so the error stays that operation's.
     Outcome first = Outcome::Again;
-    if (pool_.postgres()) {
-        try {
-            first = runPlain(writer, batch);
-        } catch (...) {
-            // No connection to run it on: the guarded run below reports the error.
-        }
+    try {
+        first = runPlain(writer, batch);
+    } catch (...) {
+        // No connection to run it on: the guarded run below reports the error.
     }
     if (first == Outcome::Done) return;
     if (first == Outcome::Again && runTogether(writer, batch, false)) return;

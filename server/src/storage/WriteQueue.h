@@ -6,8 +6,8 @@
 // unstored change. SQLite has one writer; PostgreSQL may have several (row locks keep
 // their batches apart), and their statements that return nothing, the savepoints and BEGIN
 // go out without waiting, answered with the next read (or at the end of the operation).
-// On PostgreSQL a batch first runs with no savepoints and nothing waited for until COMMIT;
-// only when one of its operations fails does it run again in the savepoint form.
+// A batch first runs with no savepoints (and, on PostgreSQL, nothing waited for until
+// COMMIT); only when one of its operations fails does it run again in the savepoint form.
 //
 // An operation that throws rolls back to its savepoint alone and its caller gets the
 // exception; its neighbours commit. When an operation loses a deadlock or waits too long
@@ -20,6 +20,7 @@
 // writer's connection: a lone request does not wait for the writer thread to wake and for
 // its own thread to be woken back.
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,7 @@ public:
     std::size_t queued();
 
 private:
+    static constexpr std::size_t kDirect = 32;
     struct Job {
         Job(void (*f)(void*, Database&), void* c) : fn(f), ctx(c) {}
         void (*fn)(void*, Database&);
@@ -90,9 +92,11 @@ private:
         std::mutex lock;
         bool done = false;
         std::condition_variable finished;
-        // The batch's answers spread as a tree: the runner wakes the first two callers, each
-        // woken caller the two after it, so the writer is free for its next batch at once.
-        Job* next[2] = {nullptr, nullptr};
+        // The runner wakes the first kDirect callers of its batch itself: a caller woken by
+        // another waits for that one to get a core first (the workers do not preempt), which
+        // shows in the tail. Past kDirect the answers spread as a tree (each woken caller
+        // wakes two more), so a big batch does not hold the writer long from its next one.
+        std::array<Job*, 2> next{};
     };
     // Marks `job` answered and wakes its caller (its links to pass it on are set already).
     static void answer(Job& job);

@@ -90,7 +90,7 @@ std::optional<json> RewardsTour::ask(const std::string& step, const char* endpoi
             if (code == "S0") out = answer;
         },
         WebManager::IGNORE_SAME_USER));
-    if (!steps_.waitFor(step, kStepSeconds, [&] { return answered; })) return std::nullopt;
+    if (!steps_.waitFor(step, StepRunner::kAnswerSeconds, [&] { return answered; })) return std::nullopt;
     if (!out) steps_.fail(step, std::string(endpoint) + " was refused");
     return out;
 }

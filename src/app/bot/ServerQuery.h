@@ -8,10 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-class StepRunner;
+#include "app/bot/StepRunner.h"
+
 namespace engine {
 class Engine;
 }
 
 std::optional<nlohmann::json> askServer(engine::Engine& engine, StepRunner& steps, const std::string& step, const char* endpoint,
-                                        nlohmann::json table, double seconds = 20);
+                                        nlohmann::json table, double seconds = StepRunner::kAnswerSeconds);

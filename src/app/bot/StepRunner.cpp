@@ -29,12 +29,14 @@ void StepRunner::frame() {
     if (onFrame) onFrame();
 }
 
+double StepRunner::clock() const { return engine_.time().unscaledTime(); }
+
 bool StepRunner::waitFor(const std::string& step, double seconds, const std::function<bool()>& done) {
     if (failed()) return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const double deadline = clock() + seconds;
     while (!done()) {
         if (failed()) return false;
-        if (Clock::now() > deadline) {
+        if (clock() > deadline) {
             fail(step, "timed out after " + std::to_string(static_cast<int>(seconds)) + " s");
             return false;
         }
@@ -51,8 +53,8 @@ bool StepRunner::waitFor(const std::string& step, double seconds, const std::fun
 }
 
 bool StepRunner::runFor(double seconds) {
-    const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < until) {
+    const double until = clock() + seconds;
+    while (clock() < until) {
         if (failed() || engine_.quitRequested()) return false;
         frame();
     }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "app/bot/StepRunner.h"
+
 class UiDriver;
 
 namespace engine {
@@ -20,7 +22,7 @@ public:
     using Wait = std::function<bool(const std::string& step, double seconds, const std::function<bool()>& done)>;
 
     static constexpr double kTapSeconds = 5;
-    static constexpr double kAnswerSeconds = 15;
+    static constexpr double kAnswerSeconds = StepRunner::kAnswerSeconds;
 
     TourHands(UiDriver& ui, Wait wait) : ui_(ui), wait_(std::move(wait)) {}
 
