@@ -44,6 +44,15 @@ public:
         shard.keys.erase(id);
     }
 
+    // Every key: the database was changed from outside.
+    void dropAll() {
+        for (Shard& shard : shards_) {
+            std::lock_guard<std::mutex> lock(shard.mutex);
+            ++shard.changes;
+            shard.keys.clear();
+        }
+    }
+
 private:
     struct Shard {
         std::mutex mutex;

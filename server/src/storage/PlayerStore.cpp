@@ -300,9 +300,8 @@ bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
 }
 
 void PlayerStore::forgetKeys() {
-    std::unique_lock<std::shared_mutex> lock(keyMutex_);
-    ++keyEpoch_;
-    keys_.clear();
+    keys_->dropAll();
+    polls_->invalidateAll();
 }
 
 bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
