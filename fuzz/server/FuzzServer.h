@@ -3,13 +3,19 @@
 // data folder (removed at exit), the source tree's key and tables, a fixed clock, and three
 // signed-in players (password "pass-fuzzerN"; the first two friends; each with gifts to spend).
 //
-// Every input starts from the database as it stood after that set-up: restore() copies back,
+// Every input starts from the server as it stood after that set-up: restore() forgets what the
+// server keeps in memory across requests (the login keys read, the addresses' sign-in
+// attempts) and copies back,
 // from a snapshot in an in-memory database, only the tables the last input changed (seen by an
 // update hook on the writer connection; anything another connection committed brings back
 // every table). An input that changed nothing costs one pragma. The copying runs on a
 // connection of its own, with prepared statements and foreign keys off (no checks while rows
 // are swapped back): switching that pragma on the server's writer would make it prepare all
-// its statements again after every input.
+// its statements again after every input. A Round restores before and after its input, so
+// what an input leaves behind is freed within it (the fuzzer counts mallocs against frees
+// per input, and runs an input again and scans the heap for leaks when they differ).
+// The writer does not wait for the disk on commits: a crash of the fuzz process loses
+// nothing anybody needs.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -30,6 +36,7 @@
 #include "storage/PlayerStore.h"
 #include "storage/SqliteDatabase.h"
 #include "storage/WriteQueue.h"
+#include "web/SignInGuard.h"
 #include "web/WebApi.h"
 
 namespace fuzzing {
@@ -52,6 +59,8 @@ public:
 
     // Puts back every table the previous input changed.
     void restore() {
+        server_->store().forgetKeys();
+        server_->api().signInGuard().forgetAddresses();
         server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
         if (dataVersion(handle(*writer)) != version_) dirty_.insert(tables_.begin(), tables_.end());
         if (dirty_.empty()) return;
@@ -77,6 +86,22 @@ public:
         }
         return true;
     }
+
+    // One input's span: starts from the set-up state (checked) and leaves it behind again.
+    class Round {
+    public:
+        Round() : fuzz_(instance()) {
+            fuzz_.restore();
+            if (!fuzz_.pristine()) std::abort();
+        }
+        ~Round() { fuzz_.restore(); }
+        Round(const Round&) = delete;
+        Round& operator=(const Round&) = delete;
+        FuzzServer& fuzz() { return fuzz_; }
+
+    private:
+        FuzzServer& fuzz_;
+    };
 
 private:
     FuzzServer() {
@@ -184,6 +209,7 @@ private:
     void snapshot() {
         server::DatabasePool::WriteLease writer = server_->store().pool().write(0);
         sqlite3* db = handle(*writer);
+        run(db, "PRAGMA synchronous=OFF");
         if (sqlite3_open_v2(server_->store().pool().path().c_str(), &restorer_, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
             std::fprintf(stderr, "fuzz reset cannot open the database\n");

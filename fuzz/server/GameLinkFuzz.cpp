@@ -3,7 +3,8 @@
 // with the store on a throwaway database, and the framed answers are collected from the
 // connection's sink. The connection is settled as a lost link at the end, and the database
 // is put back as it was before the next input. The first input byte picks the form of the rest:
-//   even: the rest goes out as raw bytes (frames as the connection cuts them, or garbage);
+//   even: the rest goes out as raw bytes (frames as the connection cuts them, or garbage), in
+//         pieces of 1 to 128 bytes (the byte's upper seven bits), so frames split anywhere;
 //   odd:  the rest is a script of up to 16 requests, two bytes each (kind, argument), sent as valid
 //         frames under the player's current login key (or a wrong one), after the player's
 //         user-data request.
@@ -69,9 +70,9 @@ std::string script(const std::uint8_t* data, std::size_t size, const fuzzing::Fu
     return out;
 }
 
-// Feeds everything to one fresh connection in pieces, as a socket delivers them, checks its
-// answers, and settles it.
-void exchange(const std::string& bytes) {
+// Feeds everything to one fresh connection in pieces of `piece` bytes, as a socket delivers
+// them, checks its answers, and settles it.
+void exchange(const std::string& bytes, std::size_t piece) {
     static std::uint64_t serial = 1;
     server::GameServer& game = fuzzing::FuzzServer::get().game();
     GameMessages::FrameCutter answers(GameMessages::FrameCutter::Kind::ServerFrames);
@@ -80,10 +81,10 @@ void exchange(const std::string& bytes) {
     ++serial;
     conn.rngSeed = std::hash<std::string>{}(bytes);  // the same input draws the same cards
     bool open = true;
-    for (std::size_t at = 0; open && at < bytes.size(); at += 1024) {
+    for (std::size_t at = 0; open && at < bytes.size(); at += piece) {
         try {
             open = game.receive(conn, Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
-                                            std::min<std::size_t>(1024, bytes.size() - at)));
+                                            std::min<std::size_t>(piece, bytes.size() - at)));
         } catch (const std::exception&) {
             open = false;  // a worker logs it and closes the connection
         }
@@ -101,14 +102,13 @@ void exchange(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 4096) return 0;
-    fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
-    fuzz.restore();
-    if (!fuzz.pristine()) std::abort();
+    fuzzing::FuzzServer::Round round;
+    fuzzing::FuzzServer& fuzz = round.fuzz();
     const fuzzing::FuzzPlayer& me = fuzz.players()[0];
     if (data[0] % 2 == 0)
-        exchange(std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+        exchange(std::string(reinterpret_cast<const char*>(data + 1), size - 1), 1 + (data[0] >> 1));
     else
-        exchange(script(data + 1, size - 1, me));
+        exchange(script(data + 1, size - 1, me), 1024);
     auto p = fuzz.get().store().get(me.id);
     if (!p || p->medal < 0 || p->gift < 0 || p->spin < 0) std::abort();
     return 0;
@@ -122,7 +122,7 @@ std::vector<std::string> fuzzSeeds() {
     // Raw: one valid ping frame, then a frame with a broken check value.
     MessageBuffer ping;
     buildClientPing(ping);
-    std::string raw("\x00", 1);
+    std::string raw("\xfe", 1);  // whole frames at a time
     appendFrame(raw, ping);
     seeds.push_back(raw);
     raw[raw.size() - 1] ^= 0x55;

@@ -48,8 +48,8 @@ void formFields(const std::string& body, server::HttpRequest& request) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 || size > 8192) return 0;
-    fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
-    fuzz.restore();
+    fuzzing::FuzzServer::Round round;
+    fuzzing::FuzzServer& fuzz = round.fuzz();
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::size_t newline = rest.find('\n');
     server::HttpRequest request;

@@ -160,9 +160,8 @@ bool balancesSound(server::PlayerStore& store, const std::vector<fuzzing::FuzzPl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 2048) return 0;
-    fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
-    fuzz.restore();
-    if (!fuzz.pristine()) std::abort();
+    fuzzing::FuzzServer::Round round;
+    fuzzing::FuzzServer& fuzz = round.fuzz();
     server::Server& srv = fuzz.get();
     const auto& players = fuzz.players();
     Reader in{data, size};

@@ -55,8 +55,8 @@ void answer(server::Server& srv, const std::string& endpoint, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2 || size > 8192) return 0;
-    fuzzing::FuzzServer& fuzz = fuzzing::FuzzServer::instance();
-    fuzz.restore();
+    fuzzing::FuzzServer::Round round;
+    fuzzing::FuzzServer& fuzz = round.fuzz();
     server::Server& srv = fuzz.get();
     const std::string& endpoint = endpoints()[data[0] % endpoints().size()];
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);

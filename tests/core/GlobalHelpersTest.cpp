@@ -68,6 +68,18 @@ TEST(IsValidEmail, UnanchoredPattern) {
     // A huge input is refused without exhausting the matcher's stack.
     EXPECT_FALSE(Global::IsValidEmail(std::string(200000, 'a') + "@b.co"));
     EXPECT_TRUE(Global::IsValidEmail(std::string(1000, 'a') + "@b.co"));
+    // Where the local part and the domain labels begin and end.
+    const std::pair<const char*, bool> cases[] = {
+        {"a@b-c.d", true},   {"a@b.-c", false},  {"a@-b.c", false},    {"a@b-.c", false}, {"a.@b.c", false},
+        {"x.a@b.c", true},   {"@b.c", false},    {"a@b.", false},      {"a@.b.c", false}, {"a@@b.c", false},
+        {"a@b@c.d", true},   {"a@b c.d", false}, {"!#$%&'*+/=?^_`{|}~-@b.c", true},     {"a@b..c", false},
+        {"a@b.c-", true},    {"a b@c.d", true},  {"\xc3\xa9@b.c", false}, {"a@b.\xc3\xa9", false},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(Global::IsValidEmail(text), valid) << text;
+    // A long run of look-alikes ends in time: every '@' is tried once, not every split.
+    std::string odd;
+    for (int i = 0; i < 200; ++i) odd += "a@a-a";
+    EXPECT_FALSE(Global::IsValidEmail(odd));
 }
 
 TEST(IsValidEmail, AgreesWithTheAddressPatternOnRandomText) {

@@ -307,6 +307,12 @@ bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     return match;
 }
 
+void PlayerStore::forgetKeys() {
+    std::unique_lock<std::shared_mutex> lock(keyMutex_);
+    ++keyEpoch_;
+    keys_.clear();
+}
+
 bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
     auto db = pool_.lease();
     Statement& s = db->prepare("UPDATE players SET nick=? WHERE id=?");

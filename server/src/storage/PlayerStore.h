@@ -120,6 +120,9 @@ public:
     // The address the current login key was issued to ("" when none).
     std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
+    // Drops the keys held in memory, as a key notice from another process does for one
+    // player: the next check reads the database (for a database put back from outside).
+    void forgetKeys();
     // false when another player holds the nickname.
     bool setNick(std::int64_t id, const std::string& nick);
     void setPicture(std::int64_t id);

@@ -98,4 +98,9 @@ void SignInGuard::succeeded(std::int64_t player, const std::string& address) {
     });
 }
 
+void SignInGuard::forgetAddresses() {
+    std::lock_guard<std::mutex> lock(addressMutex_);
+    addresses_.clear();
+}
+
 }  // namespace server

@@ -45,6 +45,8 @@ public:
     // The attempt's password was right: the account starts afresh and the address gets
     // its attempt back.
     void succeeded(std::int64_t player, const std::string& address);
+    // Forgets every address's attempts and lock-out (the accounts' counts are in the database).
+    void forgetAddresses();
 
 private:
     std::int64_t lockFor(int attempts, int free) const;

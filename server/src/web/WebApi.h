@@ -61,6 +61,7 @@ public:
     // otherwise false with `answer` set to "ES".
     bool signedIn(const nlohmann::json& req, std::int64_t& id, nlohmann::json& answer, const char* idKey = "uniqid");
     std::int64_t now() const { return clock_(); }
+    SignInGuard& signInGuard() { return *guard_; }
     std::string today() const;  // UTC day of now(), "YYYY-MM-DD"
 
 private:
