@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,22 +135,27 @@ int main(int argc, char** argv) {
     // ports, ids and envelope key, which it reads and never changes).
     std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
     std::atomic<int> failures{0};
-    auto t0 = Clock::now();
+    // The clock starts once every connection is open and signed in, so the figures are those
+    // of the spins alone, not of starting a thousand client threads and their sign-ins.
+    std::latch ready(connections);
+    std::latch go(1);
     std::vector<std::thread> threads;
     for (int i = 0; i < connections; ++i) {
         threads.emplace_back([&, i] {
             Conn c;
-            if (!c.open(srv.gameEndpoints()[static_cast<std::size_t>(i) % srv.gameEndpoints().size()])) {
+            bool in = c.open(srv.gameEndpoints()[static_cast<std::size_t>(i) % srv.gameEndpoints().size()]);
+            if (in) {
+                GameMessages::MessageBuffer m;
+                GameMessages::buildGetUserData(m, ids[static_cast<std::size_t>(i)], 0);
+                c.send(m);
+                in = c.wait(GameMessages::GET_USERDATA);
+            }
+            ready.count_down();
+            if (!in) {
                 ++failures;
                 return;
             }
-            GameMessages::MessageBuffer m;
-            GameMessages::buildGetUserData(m, ids[static_cast<std::size_t>(i)], 0);
-            c.send(m);
-            if (!c.wait(GameMessages::GET_USERDATA)) {
-                ++failures;
-                return;
-            }
+            go.wait();
             std::string key = "LOADKEY" + std::to_string(i);
             // The same two requests each time: framed once, so the clients' own compressing
             // stays off the cores they share with the server.
@@ -174,6 +180,9 @@ int main(int argc, char** argv) {
             }
         });
     }
+    ready.wait();
+    const auto t0 = Clock::now();
+    go.count_down();
     for (auto& t : threads) t.join();
     double secs = std::chrono::duration<double>(Clock::now() - t0).count();
     std::vector<double> all;

@@ -33,7 +33,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, std::mutex* writeLock) :
         db_ = nullptr;
         throw DbError("cannot open database " + path + ": " + msg);
     }
-    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA temp_store=MEMORY;");
     migrate();
 }

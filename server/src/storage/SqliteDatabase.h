@@ -15,6 +15,7 @@ class SqliteStatement;
 
 class SqliteDatabase final : public Database {
 public:
+    static constexpr int kBusyTimeoutMs = 10000;  // how long a statement waits for another's lock
     explicit SqliteDatabase(const std::string& path, std::mutex* writeLock = nullptr);
     ~SqliteDatabase() override;
 

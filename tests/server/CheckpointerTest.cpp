@@ -1,0 +1,62 @@
+// The write-ahead log under a writer that never pauses and readers that never stop: it must
+// start over now and then instead of growing with every commit, and lose nothing doing so.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "ServerHarness.h"
+#include "storage/Checkpointer.h"
+#include "storage/Database.h"
+#include "storage/SqliteDatabase.h"
+
+namespace {
+
+using server::SqliteDatabase;
+
+TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
+    testing_server::TempDir dir;
+    const std::string path = (dir.path / "log.db").string();
+    SqliteDatabase writer(path);
+    writer.execScript("CREATE TABLE counter(id INTEGER PRIMARY KEY, n INTEGER NOT NULL); INSERT INTO counter VALUES (1, 0);");
+    constexpr int kSoft = 10, kRestart = 100, kCommits = 3000;
+    std::atomic<bool> done{false};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            SqliteDatabase db(path);
+            while (!done) {
+                server::Statement& s = db.prepare("SELECT n FROM counter WHERE id = 1");
+                if (s.step()) ++reads;
+                s.reset();
+            }
+        });
+    {
+        server::Checkpointer checkpoints(path, kSoft, kRestart);
+        checkpoints.attach(writer.handle());
+        for (int i = 0; i < kCommits; ++i) {
+            // Each commit a page or two of the log, as the writer's batches make them.
+            server::Database::Transaction tx(writer);
+            writer.prepare("UPDATE counter SET n = n + 1 WHERE id = 1").exec();
+            writer.prepare("INSERT INTO counter(n) VALUES (?)").bind(1, i).exec();
+            tx.commit();
+        }
+        checkpoints.detach();
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_GT(reads.load(), 0);
+    // A log that never started over would hold every commit's frames: thousands of pages.
+    const auto logPages = std::filesystem::file_size(path + "-wal") / 4096;
+    EXPECT_LT(logPages, 10u * kRestart) << "the log grew with the commits";
+    server::Statement& count = writer.prepare("SELECT n, (SELECT COUNT(*) FROM counter) FROM counter WHERE id = 1");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), kCommits);
+    EXPECT_EQ(count.columnInt(1), kCommits + 1);
+    count.reset();
+}
+
+}  // namespace
