@@ -24,8 +24,8 @@
 #include "game/ProcessHeartbeat.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
-#include "web/AnswerText.h"
 #include "web/Catalogue.h"
+#include "web/FlatJson.h"
 #include "web/GamesService.h"
 #include "web/StoreService.h"
 #include "web/WebApi.h"
@@ -179,7 +179,7 @@ bool Server::start(std::string& error) {
 
     http_ = std::make_unique<HttpListener>(webListenerSettings(config_));
     // Runs one endpoint and seals its answer; an endpoint that throws answers 500.
-    auto answerSealed = [this](HttpResponse& res, const std::string& endpoint, const std::function<json()>& run) {
+    auto answerSealed = [this](HttpResponse& res, const std::string& endpoint, const auto& run) {
         json answer;
         try {
             answer = run();
@@ -187,23 +187,24 @@ bool Server::start(std::string& error) {
             BW_LOG_ERROR("web ", endpoint, " failed: ", e.what());
             return sendText(res, 500, "internal error");
         }
-        res.set(envelope_->seal(answerText(answer)), "text/plain");
+        res.set(envelope_->seal(writeJson(answer)), "text/plain");
     };
     http_->post(R"(/Brinewick/([A-Za-z0-9_]+\.php))", [this, answerSealed](const HttpRequest& req, HttpResponse& res) {
         const std::string& endpoint = req.matches[1];
-        std::string sealed;
+        std::string fromParts;
         std::string jpeg;
+        const std::string* sealed = &fromParts;  // the form's field, read where it lies
         bool isUpload = endpoint == "Upload.php";
         if (req.isMultipart()) {
-            sealed = req.file("json");
+            fromParts = req.file("json");
             jpeg = req.file("image");
-        } else {
-            sealed = req.param("json");
+        } else if (auto field = req.params.find("json"); field != req.params.end()) {
+            sealed = &field->second;
         }
         if (!isUpload && !api_->knows(endpoint)) return sendText(res, 404, "unknown endpoint");
-        auto plain = envelope_->open(sealed);
+        auto plain = envelope_->open(*sealed);
         if (!plain) return sendText(res, 400, "request is not a sealed envelope");
-        json request = json::parse(*plain, nullptr, false);
+        json request = readJson(*plain);
         if (request.is_discarded() || !request.is_object()) return sendText(res, 400, "request is not a JSON object");
         answerSealed(res, endpoint, [&] { return isUpload ? api_->upload(request, jpeg) : api_->call(endpoint, request, req.remoteAddr); });
     });

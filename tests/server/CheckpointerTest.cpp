@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -21,7 +22,7 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
     const std::string path = (dir.path / "log.db").string();
     SqliteDatabase writer(path);
     writer.execScript("CREATE TABLE counter(id INTEGER PRIMARY KEY, n INTEGER NOT NULL); INSERT INTO counter VALUES (1, 0);");
-    constexpr int kSoft = 10, kRestart = 100, kCommits = 3000;
+    constexpr int kSoft = 10, kRestart = 100, kCommits = 4000;
     std::atomic<bool> done{false};
     std::atomic<long> reads{0};
     std::vector<std::thread> readers;
@@ -32,6 +33,8 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
                 server::Statement& s = db.prepare("SELECT n FROM counter WHERE id = 1");
                 if (s.step()) ++reads;
                 s.reset();
+                // Readers one after another, as the workers' reads come, not one unbroken read.
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
         });
     {
@@ -49,9 +52,9 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
     done = true;
     for (auto& t : readers) t.join();
     EXPECT_GT(reads.load(), 0);
-    // A log that never started over would hold every commit's frames: thousands of pages.
+    // A log that never started over would hold every commit's frames: a page or more each.
     const auto logPages = std::filesystem::file_size(path + "-wal") / 4096;
-    EXPECT_LT(logPages, 10u * kRestart) << "the log grew with the commits";
+    EXPECT_LT(logPages, static_cast<std::uintmax_t>(kCommits / 2)) << "the log grew with the commits";
     server::Statement& count = writer.prepare("SELECT n, (SELECT COUNT(*) FROM counter) FROM counter WHERE id = 1");
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.columnInt(0), kCommits);

@@ -4,7 +4,9 @@
 
 #include <limits>
 
+#include "core/Log.h"
 #include "storage/ClusterNotices.h"
+#include "storage/LoginKeys.h"
 #include "storage/WriteQueue.h"
 
 namespace server {
@@ -111,7 +113,8 @@ PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::
       owner_(newOwnerName()),
       writes_(std::make_unique<WriteQueue>(pool)),
       notices_(std::make_unique<ClusterNotices>(pool)),
-      polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)) {
+      polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)),
+      keys_(std::make_unique<LoginKeys>()) {
     // Another process changed a player's counters ("*": players not named one by one).
     pollNotice_ = notices_->subscribe("poll", [this](const std::string& payload) {
         if (payload == "*") return polls_->invalidateAll();
@@ -120,9 +123,7 @@ PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::
     // Another process issued a key: forget ours, the next check reads the database.
     keyNotice_ = notices_->subscribe("key", [this](const std::string& payload) {
         std::int64_t id = std::strtoll(payload.c_str(), nullptr, 10);
-        std::unique_lock<std::shared_mutex> lock(keyMutex_);
-        ++keyEpoch_;
-        keys_.erase(id);
+        keys_->drop(id);
     });
 }
 
@@ -263,12 +264,8 @@ void PlayerStore::setLoginKey(std::int64_t id, const std::string& key, const std
         auto db = pool_.lease();
         db->prepare("UPDATE players SET login_key=?, login_addr=? WHERE id=?").bind(1, key).bind(2, address).bind(3, id).exec();
     }
-    {
-        // After the write: a reader that fetched the old key cannot overwrite this entry.
-        std::unique_lock<std::shared_mutex> lock(keyMutex_);
-        ++keyEpoch_;
-        keys_[id] = key;
-    }
+    // After the write: a reader that fetched the old key cannot overwrite this entry.
+    keys_->set(id, key);
     // Every process (this one too) closes the player's game connections of the old key.
     if (announce) notices_->publish("key", std::to_string(id));
 }
@@ -284,13 +281,9 @@ std::string PlayerStore::loginAddress(std::int64_t id) {
 
 bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     if (key.empty()) return false;
-    std::uint64_t epoch = 0;
-    {
-        // Every game request checks the key: served from memory once read.
-        std::shared_lock<std::shared_mutex> lock(keyMutex_);
-        if (auto it = keys_.find(id); it != keys_.end() && it->second == key) return true;
-        epoch = keyEpoch_;
-    }
+    // Every game request checks the key: served from memory once read.
+    std::uint64_t seen = 0;
+    if (keys_->holds(id, key, seen)) return true;
     // Unknown, or not the one we know: another process may have issued it since.
     auto db = pool_.lease();
     Statement& s = db->prepare("SELECT login_key FROM players WHERE id=?");
@@ -302,15 +295,13 @@ bool PlayerStore::keyMatches(std::int64_t id, const std::string& key) {
     std::string stored = s.columnText(0);
     s.reset();
     const bool match = stored == key;
-    std::unique_lock<std::shared_mutex> lock(keyMutex_);
-    if (keyEpoch_ == epoch) keys_[id] = std::move(stored);  // no key was issued while we read
+    keys_->keep(id, std::move(stored), seen);  // unless a key was issued while we read
     return match;
 }
 
 void PlayerStore::forgetKeys() {
-    std::unique_lock<std::shared_mutex> lock(keyMutex_);
-    ++keyEpoch_;
-    keys_.clear();
+    keys_->dropAll();
+    polls_->invalidateAll();
 }
 
 bool PlayerStore::setNick(std::int64_t id, const std::string& nick) {
@@ -494,12 +485,22 @@ PlayerStore::PollCounts PlayerStore::pollCounts(std::int64_t id) {
 
 void PlayerStore::pollCountsChanged(std::int64_t id) {
     polls_->invalidate(id);
-    notices_->publish("poll", std::to_string(id));
+    tellOthersPollChanged(std::to_string(id));
 }
 
 void PlayerStore::pollCountsChangedForAll() {
     polls_->invalidateAll();
-    notices_->publish("poll", "*");
+    tellOthersPollChanged("*");
+}
+
+void PlayerStore::tellOthersPollChanged(const std::string& who) {
+    // The write this follows has committed: a notice that cannot be sent must not turn its
+    // answer into an error. The other processes then see the change within their age bound.
+    try {
+        notices_->publish("poll", who);
+    } catch (const std::exception& e) {
+        BW_LOG_WARN("counter notice for ", who, " not sent: ", e.what());
+    }
 }
 
 PlayerStore::PollCounts PlayerStore::readPollCounts(std::int64_t id) {

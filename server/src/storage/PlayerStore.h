@@ -8,9 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "storage/DatabasePool.h"
@@ -78,6 +76,7 @@ struct GiftDelivery {
     int count = 1;
 };
 
+class LoginKeys;
 class WriteQueue;
 
 class PlayerStore {
@@ -120,8 +119,9 @@ public:
     // The address the current login key was issued to ("" when none).
     std::string loginAddress(std::int64_t id);
     bool keyMatches(std::int64_t id, const std::string& key);
-    // Drops the keys held in memory, as a key notice from another process does for one
-    // player: the next check reads the database (for a database put back from outside).
+    // Drops the keys (and the counter poll's counts) held in memory, as a notice from another
+    // process does for one player: the next check reads the database (for a database put
+    // back from outside).
     void forgetKeys();
     // false when another player holds the nickname.
     bool setNick(std::int64_t id, const std::string& nick);
@@ -264,6 +264,7 @@ private:
     // The single integer a one-parameter query (`?` = the player id) yields; 0 when none.
     int countFor(const char* sql, std::int64_t id);
     PollCounts readPollCounts(std::int64_t id);
+    void tellOthersPollChanged(const std::string& who);
     // The player's pending row, locked until the caller's change commits (made when missing).
     Pending lockPending(Database& db, std::int64_t id);
     // PostgreSQL: spin() and take() as one statement each, the pending row locked first as
@@ -282,9 +283,7 @@ private:
     std::unique_ptr<PollCache> polls_;
     // Login keys already read, kept current by setLoginKey (the only writer of the column)
     // and the "key" notices of the other processes.
-    std::shared_mutex keyMutex_;
-    std::unordered_map<std::int64_t, std::string> keys_;
-    std::uint64_t keyEpoch_ = 0;  // counts keys issued or dropped, under keyMutex_
+    std::unique_ptr<LoginKeys> keys_;
 };
 
 }  // namespace server

@@ -69,7 +69,7 @@ std::string partName(std::string_view headers) {
 
 }  // namespace
 
-std::string decodeComponent(const std::string& text, bool plusIsSpace) {
+std::string decodeComponent(std::string_view text, bool plusIsSpace) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -87,15 +87,16 @@ std::string decodeComponent(const std::string& text, bool plusIsSpace) {
 }
 
 void parseQuery(const std::string& text, std::multimap<std::string, std::string>& out) {
+    const std::string_view all(text);
     std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('&', start);
-        if (end == std::string::npos) end = text.size();
+    while (start <= all.size()) {
+        std::size_t end = all.find('&', start);
+        if (end == std::string_view::npos) end = all.size();
         if (end > start) {
-            const std::string item = text.substr(start, end - start);
+            const std::string_view item = all.substr(start, end - start);
             const std::size_t eq = item.find('=');
             std::string key = decodeComponent(item.substr(0, eq), true);
-            std::string value = eq == std::string::npos ? std::string() : decodeComponent(item.substr(eq + 1), true);
+            std::string value = eq == std::string_view::npos ? std::string() : decodeComponent(item.substr(eq + 1), true);
             if (!key.empty()) out.emplace(std::move(key), std::move(value));
         }
         start = end + 1;
