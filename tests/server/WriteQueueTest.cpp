@@ -46,6 +46,22 @@ void addGift(Database& db, std::int64_t id, std::int64_t amount) {
     db.prepare("UPDATE players SET gift = gift + ? WHERE id=?").bind(1, amount).bind(2, id).exec();
 }
 
+// Operations that write to `id` first and then fail: a rule's exception, and a constraint error
+// (`other` takes the sign-in id `takenAccount`, already in use). Their writes must vanish.
+std::vector<std::function<void(Database&)>> failingWrites(std::int64_t id, std::int64_t other,
+                                                          const std::string& takenAccount) {
+    return {
+        [id](Database& db) {
+            addGift(db, id, 1000);
+            throw std::runtime_error("rule refused");
+        },
+        [id, other, takenAccount](Database& db) {
+            addGift(db, id, 1000);
+            db.prepare("UPDATE players SET account=? WHERE id=?").bind(1, takenAccount).bind(2, other).exec();
+        },
+    };
+}
+
 // Polls (bounded) until `n` operations wait behind the one that holds the writer.
 bool waitQueued(WriteQueue& q, std::size_t n) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -133,18 +149,8 @@ TEST_P(StoreWrites, AFailingOperationRollsBackAloneAndItsNeighboursCommit) {
     const std::int64_t id = f.player("solo", 0, 0);
     const std::int64_t other = f.player("other", 0, 0);
     WriteQueue& q = f.store.writes();
-    // Each failure writes first, then fails: its write must vanish, its neighbours' stay.
-    const std::vector<std::function<void(Database&)>> failures = {
-        [&](Database& db) {
-            addGift(db, id, 1000);
-            throw std::runtime_error("rule refused");
-        },
-        [&](Database& db) {
-            addGift(db, id, 1000);
-            // The second account takes a sign-in id already in use: a constraint error.
-            db.prepare("UPDATE players SET account='solo' WHERE id=?").bind(1, other).exec();
-        },
-    };
+    // Each failure's write must vanish, its neighbours' stay.
+    const auto failures = failingWrites(id, other, "solo");
     const auto before = q.stats();
     WriterGate gate;
     ASSERT_TRUE(gate.close(q));
@@ -190,16 +196,7 @@ TEST_P(StoreWrites, AFailingOperationAloneLeavesNoTraceAndTheWriterGoesOn) {
     const std::int64_t id = f.player("alone", 0, 0);
     const std::int64_t other = f.player("beside", 0, 0);
     WriteQueue& q = f.store.writes();
-    const std::vector<std::function<void(Database&)>> failures = {
-        [&](Database& db) {
-            addGift(db, id, 1000);
-            throw std::runtime_error("rule refused");
-        },
-        [&](Database& db) {
-            addGift(db, id, 1000);
-            db.prepare("UPDATE players SET account='alone' WHERE id=?").bind(1, other).exec();
-        },
-    };
+    const auto failures = failingWrites(id, other, "alone");
     for (std::size_t i = 0; i < failures.size(); ++i) {
         const auto before = q.stats();
         EXPECT_ANY_THROW(q.run(failures[i])) << i;
