@@ -81,6 +81,7 @@ PlayClient::PlayClient(Options options) : options_(options) {
     cfg.catalogueDir = BRINEWICK_CONTENT_DIR "/catalogue";
     cfg.tablesDir = BRINEWICK_CONTENT_DIR "/catalogue/table";
     cfg.pingIntervalMs = 2;
+    if (options_.serverSilenceMs > 0) cfg.idleTimeoutMs = options_.serverSilenceMs;
     cfg.seed = options_.seed;
     server_ = std::make_unique<testing_server::Harness>(cfg);
 

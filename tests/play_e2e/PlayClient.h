@@ -50,6 +50,9 @@ struct Options {
     // memory); off when the process's resident memory is the figure measured, so the heap
     // behaves as in the client's own process.
     bool tuneServerAllocator = true;
+    // Wall milliseconds the server lets a game link stay silent before it closes it; 0 keeps
+    // the server's own limit.
+    int serverSilenceMs = 0;
     // The UI's drawing backend; unset (or returning null) draws nothing.
     std::function<std::unique_ptr<engine::RenderBackend>()> makeBackend;
 };
