@@ -9,7 +9,10 @@
 // lost to a transfer or a slow frame is not made up in a burst. The server pings every 2 ms
 // of wall time, 0.8 s of game time at 400 times speed, well inside the client's silence
 // watch (the link drops after 6 to 9 s of game time without a message); Options::holdForPings
-// covers a ping that comes late on a busy machine.
+// covers a ping that comes late on a busy machine. Frames with no time passing still read the
+// game link, one message a frame, as the play scene's fixed step does: the server counts its
+// own silence limit in wall time and would otherwise close the link of a client that only
+// waits.
 
 #include <cstdint>
 #include <functional>
