@@ -24,6 +24,7 @@
 #include "game/ProcessHeartbeat.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/TimingTrace.h"
 #include "web/Catalogue.h"
 #include "web/FlatJson.h"
 #include "web/GamesService.h"
@@ -135,6 +136,10 @@ bool Server::start(std::string& error) {
         std::size_t connections = config_.databaseConnections > 0 ? static_cast<std::size_t>(config_.databaseConnections)
                                                                   : (shared ? 32 : 64);
         pool_ = std::make_unique<DatabasePool>(database, connections, static_cast<std::size_t>(config_.databaseWriters));
+        if (!config_.timingTrace.empty()) {
+            trace_ = std::make_unique<TimingTrace>(config_.timingTrace);
+            pool_->setTrace(trace_.get());
+        }
     } catch (const std::exception& e) {
         error = e.what();
         return false;

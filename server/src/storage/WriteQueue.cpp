@@ -7,6 +7,7 @@
 #include "storage/Checkpointer.h"
 #include "storage/DatabasePool.h"
 #include "storage/SqliteDatabase.h"
+#include "storage/TimingTrace.h"
 
 namespace server {
 
@@ -21,7 +22,8 @@ WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch)
     : pool_(pool),
       maxBatch_(maxBatch < 1 ? 1 : maxBatch),
       busy_(pool.writers(), 0),
-      runner_(pool.writers()) {
+      runner_(pool.writers()),
+      sentAt_(pool.writers(), 0) {
     if (!pool_.postgres()) {
         checkpoints_ = std::make_unique<Checkpointer>(pool.path());
         auto db = pool_.write(0);
@@ -59,6 +61,7 @@ std::size_t WriteQueue::queued() {
 }
 
 void WriteQueue::submit(Job& job) {
+    if (pool_.trace()) job.queuedAt = TimingTrace::now();
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopping_) throw DbError("store is shutting down: change not made");
     queue_.push_back(&job);
@@ -114,6 +117,15 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     const auto t0 = std::chrono::steady_clock::now();
     runBatch(writer, batch, retried);
     const auto busy = std::chrono::steady_clock::now() - t0;
+    if (TimingTrace* trace = pool_.trace()) {
+        std::int64_t queued = batch.front()->queuedAt;
+        for (const Job* job : batch) queued = std::min(queued, job->queuedAt);
+        const auto micros = [](std::chrono::steady_clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+        };
+        trace->batch(static_cast<std::int64_t>(writer), static_cast<std::int64_t>(batch.size()), queued, micros(t0),
+                     sentAt_[writer], micros(t0 + busy), static_cast<std::int64_t>(retried));
+    }
     // Who wakes whom: the runner wakes the first kDirect callers itself, and caller i passes
     // the answer on to callers kDirect+2i and kDirect+2i+1.
     for (std::size_t i = 0; i < batch.size(); ++i)
@@ -198,6 +210,7 @@ WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<J
     } catch (...) {
         return Outcome::Again;
     }
+    if (pool_.trace()) sentAt_[writer] = TimingTrace::now();
     try {
         tx.commit();
     } catch (const DbError& e) {

@@ -87,6 +87,7 @@ private:
         void (*fn)(void*, Database&);
         void* ctx;
         std::exception_ptr error;
+        std::int64_t queuedAt = 0;  // with a timing trace on: when it was queued
         // Each caller sleeps on its own job, woken once its batch has committed and the
         // queue's lock is free again: no woken caller queues behind the others on that lock.
         std::mutex lock;
@@ -134,6 +135,7 @@ private:
     std::deque<Job*> queue_;
     std::vector<char> busy_;                 // per writer: a batch is running on it
     std::vector<std::thread::id> runner_;    // per writer: the thread running that batch
+    std::vector<std::int64_t> sentAt_;       // per writer, traced: when its batch asked to commit
     bool stopping_ = false;
     Stats stats_;
     std::vector<std::thread> threads_;
