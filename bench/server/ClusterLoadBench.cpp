@@ -18,6 +18,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -188,13 +189,23 @@ pid_t startServer(const std::string& database, int gamePort, const std::filesyst
         if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("server cores");
     }
     server::tuneAllocator();
+    // SIGTERM ends it: taken here, before the server starts its threads, so they inherit the
+    // mask and the signal waits for sigwait below.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
     server::Server srv(benchConfig(database, gamePort, dir));
     std::string error;
     if (!srv.start(error)) {
         std::fprintf(stderr, "server did not start: %s\n", error.c_str());
         ::_exit(1);
     }
-    for (;;) ::pause();
+    int signal = 0;
+    sigwait(&term, &signal);
+    // A traced server writes the rest of its trace as it stops.
+    if (!srv.config().timingTrace.empty()) srv.stop();
+    ::_exit(0);
 }
 
 // The server's configuration for the bench: one game listener on `gamePort`.
@@ -423,10 +434,18 @@ int main(int argc, char** argv) {
         const std::string what = raw ? std::string("raw") : "servers " + std::to_string(processes);
         report(what.c_str(), connections, lat, secs, failures);
     }
+    for (pid_t pid : servers) ::kill(pid, SIGTERM);
+    // A few seconds to end (a traced one writes its trace), then they are killed.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     for (pid_t pid : servers) {
-        ::kill(pid, SIGTERM);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     // The processor time of the run: this process (clients, or the raw callers) and the
     // server processes, reaped above.

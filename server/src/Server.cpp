@@ -25,6 +25,7 @@
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "storage/TimingTrace.h"
+#include "storage/WriteQueue.h"
 #include "web/Catalogue.h"
 #include "web/FlatJson.h"
 #include "web/GamesService.h"
@@ -145,6 +146,7 @@ bool Server::start(std::string& error) {
         return false;
     }
     store_ = std::make_unique<PlayerStore>(*pool_, config_.newPlayerMedals);
+    if (trace_) store_->writes().startTrace();
     hasher_ = std::make_unique<PasswordHash>(config_.passwordIterations);
 
     auto env = Envelope::fromKeyFile(config_.resolvedKeyFile());
@@ -264,6 +266,7 @@ void Server::stop() {
     if (http_) http_->stop();
     if (game_) game_->stop();
     heartbeat_.reset();
+    if (trace_ && store_) trace_->finish(store_->writes().startTrace().events());
 }
 
 void Server::seedDemoAccounts() {

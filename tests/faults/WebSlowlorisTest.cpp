@@ -7,10 +7,13 @@
 
 #include <arpa/inet.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "ServerProcess.h"

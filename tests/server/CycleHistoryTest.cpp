@@ -104,7 +104,10 @@ TEST_P(CycleRecords, TheTakeSetsTheBalancesAfterWhateverShapeTheRowHas) {
         {"a brace in a text of the balances", R"({"after":{"note":"x}y","spin":1},"spin":"AAA"})"},
         {"a fraction among the balances", R"({"after":{"gift":1.5,"medal":2,"spin":3},"spin":"AAA"})"},
     };
-    for (const auto& [name, shape] : shapes) {
+    for (const auto& entry : shapes) {
+        // Named from the pair, not bound: a lambda below captures the shape.
+        const char* name = entry.first;
+        const std::string& shape = entry.second;
         store.writes().run([&](server::Database& db) { history.spin(db, *id, 1, 100, answer, before, after, 1000); });
         if (shape == "gamble") {
             history.gamble(*id, 1, 9, true, 80);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "ServerHarness.h"
 #include "lobby/AquariumFeature.h"
@@ -91,7 +92,11 @@ TEST(Economy, EveryEndpointRefusesWhatItMust) {
     const std::int64_t prop = theirs.buy("BuyShopProp.php", "propkey", 1, "prop");
     const std::int64_t badge = theirs.buy("BuyBadge.php", "badgekey", 1, "badge");
     // A second player on the same server tries the owner's copies.
-    auto [id, key] = theirs.h.signUp("thief");
+    // Plain variables, not a structured binding: the lambda below captures them, which
+    // clang before 16 refuses for bindings.
+    std::int64_t id = 0;
+    std::string key;
+    std::tie(id, key) = theirs.h.signUp("thief");
     theirs.h.srv().store().setBalances(id, 0, 0, 100000);
     auto as = [&](const std::string& endpoint, json extra) {
         extra["uniqid"] = std::to_string(id);

@@ -82,7 +82,7 @@ TEST(GameServer, DropSpinTakeCycle) {
 }
 
 // With a timing trace configured, a spin shows as a request (read before answered) and its
-// write as a batch of one whose times run in order; the lines reach the file by the stop.
+// write as a batch whose times run in order; every line is in the file once the server stops.
 TEST(GameServer, TimingTraceLinesUpASpinWithItsBatch) {
     testing_server::TempDir traceDir;
     const std::string tracePath = (traceDir.path / "trace.txt").string();
@@ -108,16 +108,16 @@ TEST(GameServer, TimingTraceLinesUpASpinWithItsBatch) {
             ASSERT_TRUE(words >> type >> read >> done) << line;
             EXPECT_LE(read, done) << line;
             sawSpin = sawSpin || type == WHEEL_SPIN;
-        } else if (kind == "batch") {
-            long long writer = 0, ops = 0, queued = 0, start = 0, sent = 0, done = 0, retried = 0;
-            ASSERT_TRUE(words >> writer >> ops >> queued >> start >> sent >> done >> retried) << line;
+        } else if (kind == "batch" || kind == "inline") {
+            // Nanoseconds of the same clock: the spin's write commits after it was read.
+            long long start = 0, end = 0, commit = 0, ops = 0;
+            ASSERT_TRUE(words >> start >> end >> commit >> ops) << line;
             EXPECT_GE(ops, 1) << line;
-            EXPECT_LE(queued, start) << line;
-            EXPECT_LE(start, sent) << line;
-            EXPECT_LE(sent, done) << line;
+            EXPECT_LE(start, end) << line;
+            EXPECT_LE(commit, end - start) << line;
             sawBatch = true;
         } else {
-            EXPECT_EQ(kind, "lease") << line;
+            EXPECT_TRUE(kind == "lease" || kind == "checkpoint" || kind == "restart") << line;
         }
     }
     EXPECT_TRUE(sawSpin);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "ServerHarness.h"
 #include "config/ServerConfig.h"
@@ -218,7 +219,9 @@ std::int64_t giftsOf(Harness& h, std::int64_t id, const std::string& kind) {
 
 TEST(DailySpin, OneSpinADayPlusOnePerAdvertEachPayingItsLabel) {
     Harness h;
-    auto [id, key] = h.signUp("fay");
+    std::int64_t id = 0;
+    std::string key;
+    std::tie(id, key) = h.signUp("fay");  // not a binding: lambdas below capture them
     const json keys = keysOf(id, key);
     auto info = [&] { return *h.post("GetUserInfo.php", {{"uid", id}, {"loginkey", key}}); };
     EXPECT_EQ(info()["dailySpin"], "0");

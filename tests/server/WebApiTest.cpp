@@ -3,6 +3,7 @@
 
 
 #include <thread>
+#include <tuple>
 
 #include "ServerHarness.h"
 #include "core/Log.h"
@@ -176,7 +177,9 @@ TEST(Lobby, AquariumBackgroundIsATableKey) {
 
 TEST(Lobby, ConcurrentRequestsForOnePlayerLoseNoUpdate) {
     Harness h;
-    auto [id, key] = h.signUp("hank");
+    std::int64_t id = 0;
+    std::string key;
+    std::tie(id, key) = h.signUp("hank");  // not a binding: lambdas below capture them
     h.srv().store().setBalances(id, 0, 0, 1000);
     std::vector<std::thread> threads;
     std::atomic<int> ok{0};
@@ -207,7 +210,9 @@ TEST(Web, MalformedEnvelopesGetAClearErrorAndTheServerGoesOn) {
 
 TEST(Web, UploadStoresAJpegForTheSignedInPlayerOnly) {
     Harness h;
-    auto [id, key] = h.signUp("ivan");
+    std::int64_t id = 0;
+    std::string key;
+    std::tie(id, key) = h.signUp("ivan");  // not a binding: lambdas below capture them
     std::string jpeg = "\xFF\xD8\xFF\xE0" + std::string(100, 'x') + "\xFF\xD9";
     auto upload = [&](const std::string& bytes, const std::string& k) {
         httplib::Client cli("127.0.0.1", h.srv().httpPort());

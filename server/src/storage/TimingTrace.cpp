@@ -31,6 +31,19 @@ void TimingTrace::add(const Record& r) {
     pending_.push_back(r);
 }
 
+void TimingTrace::finish(const std::vector<WriteTrace::Event>& batches) {
+    std::vector<Record> out;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (finished_) return;
+        finished_ = true;
+        out.swap(pending_);
+        write(out);
+        WriteTrace::print(file_, batches);
+        std::fflush(file_);
+    }
+}
+
 void TimingTrace::writeLoop() {
     std::vector<Record> out;
     out.reserve(1 << 14);
@@ -52,11 +65,6 @@ void TimingTrace::write(const std::vector<Record>& records) {
     for (const Record& r : records) {
         const auto* v = r.v;
         switch (r.kind) {
-            case Kind::Batch:
-                std::fprintf(file_, "batch %lld %lld %lld %lld %lld %lld %lld\n", static_cast<long long>(v[0]),
-                             static_cast<long long>(v[1]), static_cast<long long>(v[2]), static_cast<long long>(v[3]),
-                             static_cast<long long>(v[4]), static_cast<long long>(v[5]), static_cast<long long>(v[6]));
-                break;
             case Kind::Request:
                 std::fprintf(file_, "request %lld %lld %lld\n", static_cast<long long>(v[0]),
                              static_cast<long long>(v[1]), static_cast<long long>(v[2]));

@@ -1,14 +1,12 @@
 #pragma once
-// A timing trace for finding where slow answers spend their time: the write batches (size,
-// queue wait, run and commit), the game requests (read to answered) and the waits for a
-// pooled connection, one line each, on the monotonic clock in microseconds, so the lines of
-// several processes and of a load client line up. Off unless a file is configured; while
-// on, a record is a lock and a copy into memory, and a thread of its own writes them out
-// every tenth of a second (a process killed loses at most that much).
+// A timing trace for finding where slow answers spend their time: the game requests (read
+// to answered) and the waits for a pooled connection, one line each, on the monotonic clock
+// in microseconds, so the lines of several processes and of a load client line up; at the
+// server's stop, the write queue's record of its batches (see WriteTrace, nanoseconds of
+// the same clock) follows. Off unless a file is configured; while on, a record is a lock and
+// a copy into memory, and a thread of its own writes them out every tenth of a second.
 //
-// Lines: "batch WRITER OPS QUEUED START SENT DONE RETRIED" (QUEUED: when its oldest operation
-// was queued; SENT: every statement out, the commit asked for), "request TYPE READ DONE",
-// "lease ASKED GOT".
+// Lines: "request TYPE READ DONE", "lease ASKED GOT", then WriteTrace's lines.
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +15,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "storage/WriteTrace.h"
 
 namespace server {
 
@@ -31,18 +31,17 @@ public:
     // Microseconds of the monotonic clock (the steady clock of every process on the host).
     static std::int64_t now();
 
-    void batch(std::int64_t writer, std::int64_t ops, std::int64_t queued, std::int64_t start, std::int64_t sent,
-               std::int64_t done, std::int64_t retried) {
-        add({Kind::Batch, {writer, ops, queued, start, sent, done, retried}});
-    }
     void request(std::int64_t type, std::int64_t read, std::int64_t done) { add({Kind::Request, {type, read, done}}); }
     void lease(std::int64_t asked, std::int64_t got) { add({Kind::Lease, {asked, got}}); }
+    // Writes what is recorded so far and then the write queue's events, once (later calls
+    // write nothing).
+    void finish(const std::vector<WriteTrace::Event>& batches);
 
 private:
-    enum class Kind : std::uint8_t { Batch, Request, Lease };
+    enum class Kind : std::uint8_t { Request, Lease };
     struct Record {
         Kind kind;
-        std::int64_t v[7];
+        std::int64_t v[3];
     };
     void add(const Record& r);
     void writeLoop();
@@ -53,6 +52,7 @@ private:
     std::condition_variable wake_;
     std::vector<Record> pending_;
     bool stopping_ = false;
+    bool finished_ = false;
     std::thread writer_;
 };
 
