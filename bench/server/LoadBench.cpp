@@ -1,8 +1,12 @@
 // Spins per second and answer latency of one server with 50 connections on loopback.
 // Bounded: each connection plays a fixed number of spins, then everything stops.
-//   bench_server_load [connections] [spins each] [inproc]
+//   bench_server_load [connections] [spins each] [inproc] [trace=FILE]
 // The clients run in a child process (as real clients would: their threads do not share the
 // server's process); "inproc" keeps them in the server's process instead.
+// "trace=FILE" writes each request (connection, spin or take, send time and latency in
+// steady-clock nanoseconds) to FILE and the writer's batches and checkpoints to FILE.writer
+// (see WriteTrace), so slow answers can be lined up with what the writer did meanwhile
+// (bench/server/load-trace FILE prints that).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -29,10 +33,22 @@
 #include "core/Global.h"
 #include "storage/PlayerStore.h"
 #include "storage/WriteQueue.h"
+#include "storage/WriteTrace.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::int64_t nanos(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// One request as the trace records it.
+struct Sent {
+    std::int64_t sentNs;
+    std::int64_t latencyNs;
+    bool take;
+};
 
 struct Conn {
     int fd = -1;
@@ -88,6 +104,17 @@ int main(int argc, char** argv) {
     server::tuneAllocator();
     const int connections = argc > 1 ? std::atoi(argv[1]) : 50;
     const int spinsEach = argc > 2 ? std::atoi(argv[2]) : 400;
+    bool inproc = false;
+    std::string tracePath;
+    for (int a = 3; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "inproc") inproc = true;
+        else if (arg.rfind("trace=", 0) == 0) tracePath = arg.substr(6);
+        else {
+            std::fprintf(stderr, "unknown option '%s' (inproc, trace=FILE)\n", arg.c_str());
+            return 2;
+        }
+    }
     auto dir = std::filesystem::temp_directory_path() / ("bw-load-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     server::ServerConfig cfg = benchServerConfig(dir);
@@ -109,7 +136,15 @@ int main(int argc, char** argv) {
         srv.store().setBalances(*id, 100LL * spinsEach, 0, 0);
         ids.push_back(*id);
     }
-    const bool inproc = argc > 3 && std::string(argv[3]) == "inproc";
+    if (!tracePath.empty()) srv.store().writes().startTrace();
+    // Writes the writer's side of the trace once the clients are done.
+    auto writeWriterTrace = [&] {
+        if (tracePath.empty()) return;
+        if (std::FILE* f = std::fopen((tracePath + ".writer").c_str(), "w")) {
+            server::WriteTrace::print(f, srv.store().writes().startTrace().events());
+            std::fclose(f);
+        }
+    };
     pid_t child = inproc ? 0 : ::fork();
     if (child < 0) {
         std::perror("fork");
@@ -127,6 +162,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(w.batches),
                     w.batches ? static_cast<double>(w.operations) / static_cast<double>(w.batches) : 0.0,
                     static_cast<double>(w.busyMicros) / 1e6, std::chrono::duration<double>(Clock::now() - served).count());
+        writeWriterTrace();
         srv.stop();
         std::filesystem::remove_all(dir);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
@@ -134,6 +170,8 @@ int main(int argc, char** argv) {
     // From here on: the clients (the child has none of the server's threads, only its
     // ports, ids and envelope key, which it reads and never changes).
     std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
+    std::vector<std::vector<Sent>> sent(tracePath.empty() ? 0 : static_cast<std::size_t>(connections));
+    for (auto& v : sent) v.reserve(2 * static_cast<std::size_t>(spinsEach));
     std::atomic<int> failures{0};
     // The clock starts once every connection is open and signed in, so the figures are those
     // of the spins alone, not of starting a thousand client threads and their sign-ins.
@@ -164,6 +202,9 @@ int main(int argc, char** argv) {
             const auto spin = Conn::frame(request);
             GameMessages::buildKeyedRequest(request, GameMessages::TAKE, key);
             const auto take = Conn::frame(request);
+            auto& mine = lat[static_cast<std::size_t>(i)];
+            mine.reserve(static_cast<std::size_t>(spinsEach));
+            std::vector<Sent>* traced = sent.empty() ? nullptr : &sent[static_cast<std::size_t>(i)];
             for (int n = 0; n < spinsEach; ++n) {
                 auto s = Clock::now();
                 c.send(spin);
@@ -171,11 +212,16 @@ int main(int argc, char** argv) {
                     ++failures;
                     return;
                 }
-                lat[static_cast<std::size_t>(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+                auto t = Clock::now();
+                mine.push_back(std::chrono::duration<double, std::milli>(t - s).count());
                 c.send(take);
                 if (!c.wait(GameMessages::TAKE)) {
                     ++failures;
                     return;
+                }
+                if (traced) {
+                    traced->push_back({nanos(s), nanos(t) - nanos(s), false});
+                    traced->push_back({nanos(t), nanos(Clock::now()) - nanos(t), true});
                 }
             }
         });
@@ -194,6 +240,18 @@ int main(int argc, char** argv) {
     std::printf("spin answer latency: p50 %.2f ms, p99 %.2f ms, max %.2f ms; failures %d\n", pct(0.5), pct(0.99),
                 all.empty() ? 0.0 : all.back(), failures.load());
 
+    if (!tracePath.empty()) {
+        // "start NS" once, then "connection spin|take sentNs latencyNs" per request.
+        if (std::FILE* f = std::fopen(tracePath.c_str(), "w")) {
+            std::fprintf(f, "start %lld\n", static_cast<long long>(nanos(t0)));
+            for (std::size_t i = 0; i < sent.size(); ++i)
+                for (const Sent& r : sent[i])
+                    std::fprintf(f, "%zu %s %lld %lld\n", i, r.take ? "take" : "spin", static_cast<long long>(r.sentNs),
+                                 static_cast<long long>(r.latencyNs));
+            std::fclose(f);
+        }
+        if (inproc) writeWriterTrace();
+    }
     std::fflush(stdout);
     if (!inproc) ::_exit(failures.load() == 0 ? 0 : 1);  // the parent stops the server
     srv.stop();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -38,10 +39,13 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
             }
         });
     {
-        server::Checkpointer checkpoints(path, kSoft, kRestart);
+        // The lock every write transaction holds, as the store's writer and pool take it.
+        std::mutex writerLock;
+        server::Checkpointer checkpoints(path, writerLock, kSoft, kRestart);
         checkpoints.attach(writer.handle());
         for (int i = 0; i < kCommits; ++i) {
             // Each commit a page or two of the log, as the writer's batches make them.
+            std::lock_guard<std::mutex> hold(writerLock);
             server::Database::Transaction tx(writer);
             writer.prepare("UPDATE counter SET n = n + 1 WHERE id = 1").exec();
             writer.prepare("INSERT INTO counter(n) VALUES (?)").bind(1, i).exec();

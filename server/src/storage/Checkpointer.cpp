@@ -11,10 +11,10 @@ namespace server {
 
 namespace {
 
-// How long the writer waits for readers still on old frames before it leaves the log as it is.
+// How long the catch-up waits for readers still on old frames before it leaves the log as it is.
 constexpr auto kRestartWait = std::chrono::microseconds(500);
 
-// Busy handler for the writer's own checkpoint: yields until the deadline, then gives up.
+// Busy handler for the catch-up: yields until the deadline, then gives up.
 int untilDeadline(void* deadline, int) {
     std::this_thread::yield();
     return std::chrono::steady_clock::now() < *static_cast<std::chrono::steady_clock::time_point*>(deadline) ? 1 : 0;
@@ -22,8 +22,9 @@ int untilDeadline(void* deadline, int) {
 
 }  // namespace
 
-Checkpointer::Checkpointer(const std::string& path, int softFrames, int restartFrames)
+Checkpointer::Checkpointer(const std::string& path, std::mutex& writerLock, int softFrames, int restartFrames)
     : db_(std::make_unique<SqliteDatabase>(path)),
+      writerLock_(writerLock),
       soft_(softFrames),
       restart_(restartFrames),
       nextRestart_(restartFrames),
@@ -50,29 +51,12 @@ void Checkpointer::detach() {
     writer_ = nullptr;
 }
 
-int Checkpointer::onCommit(void* self, sqlite3* db, const char* schema, int frames) {
+int Checkpointer::onCommit(void* self, sqlite3*, const char*, int frames) {
     auto* me = static_cast<Checkpointer*>(self);
-    if (frames < me->lastFrames_) me->nextRestart_ = me->restart_;  // the log started over
-    me->lastFrames_ = frames;
-    if (frames >= me->nextRestart_) {
-        // On the writer, after its commit. A pass of this thread under way holds the
-        // checkpoint lock: no new pass starts, and the next commit tries again.
-        me->restartWanted_ = true;
-        std::unique_lock<std::mutex> pass(me->passMutex_, std::try_to_lock);
-        if (!pass.owns_lock()) return SQLITE_OK;
-        // Everything copied back, so the writer's next batch begins on the database alone
-        // and writes its frames at the start of the log.
-        auto deadline = std::chrono::steady_clock::now() + kRestartWait;
-        sqlite3_busy_handler(db, &untilDeadline, &deadline);
-        const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-        sqlite3_busy_timeout(db, SqliteDatabase::kBusyTimeoutMs);
-        me->restartWanted_ = false;
-        // Should readers on old frames have held it back, or the log not start over, the
-        // next try comes `soft` frames later, so such a log pays only now and then.
-        me->nextRestart_ = frames + me->soft_;
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            BW_LOG_WARN("write-ahead log checkpoint failed: ", sqlite3_errmsg(db));
-    } else if (frames >= me->soft_) {
+    // On the writer, right after its commit: it only wakes this thread.
+    if (frames < me->lastFrames_.load(std::memory_order_relaxed)) me->nextRestart_ = me->restart_;  // the log started over
+    me->lastFrames_.store(frames, std::memory_order_relaxed);
+    if (frames >= me->soft_) {
         {
             std::lock_guard<std::mutex> lock(me->mutex_);
             me->wanted_ = true;
@@ -80,6 +64,52 @@ int Checkpointer::onCommit(void* self, sqlite3* db, const char* schema, int fram
         me->wake_.notify_one();
     }
     return SQLITE_OK;
+}
+
+void Checkpointer::record(WriteTrace::Kind kind, std::int64_t startNs, int copied, int logFrames, int rc) {
+    WriteTrace* trace = trace_.load(std::memory_order_acquire);
+    if (!trace) return;
+    WriteTrace::Event e;
+    e.kind = kind;
+    e.startNs = startNs;
+    e.endNs = WriteTrace::now();
+    e.count = copied;
+    e.frames = logFrames;
+    e.rc = rc;
+    trace->add(e);
+}
+
+void Checkpointer::catchUp() {
+    sqlite3* db = db_->handle();
+    int logFrames = 0;
+    int copied = 0;
+    int rc = SQLITE_OK;
+    std::int64_t started = 0;
+    {
+        // The batch under way ends first; none begins until the copy is done.
+        std::lock_guard<std::mutex> hold(writerLock_);
+        started = WriteTrace::now();
+        auto deadline = std::chrono::steady_clock::now() + kRestartWait;
+        sqlite3_busy_handler(db, &untilDeadline, &deadline);
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
+        sqlite3_busy_timeout(db, SqliteDatabase::kBusyTimeoutMs);
+        // Should readers on old frames have held it back, or the log not start over, the
+        // next try comes `soft` frames later; the commit that starts it over sets the bound
+        // back (see onCommit), and none comes before this lock is let go.
+        nextRestart_ = logFrames + soft_;
+    }
+    record(WriteTrace::Kind::RESTART, started, copied, logFrames, rc);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY) BW_LOG_WARN("write-ahead log checkpoint failed: ", sqlite3_errmsg(db));
+}
+
+int Checkpointer::pass(int& logFrames) {
+    int copied = 0;
+    const std::int64_t started = WriteTrace::now();
+    const int rc = sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+    record(WriteTrace::Kind::CHECKPOINT, started, copied, logFrames, rc);
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+        BW_LOG_WARN("write-ahead log checkpoint failed: ", sqlite3_errmsg(db_->handle()));
+    return rc;
 }
 
 void Checkpointer::loop() {
@@ -90,14 +120,9 @@ void Checkpointer::loop() {
             if (stopping_) return;
             wanted_ = false;
         }
-        // The writer waits to start the log over: it copies what is left itself.
-        if (restartWanted_) continue;
-        std::lock_guard<std::mutex> pass(passMutex_);
+        // Past the bound, the few frames committed during that pass go back with the writer held.
         int logFrames = 0;
-        int copied = 0;
-        const int rc = sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-        if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-            BW_LOG_WARN("write-ahead log checkpoint failed: ", sqlite3_errmsg(db_->handle()));
+        if (pass(logFrames) == SQLITE_OK && logFrames >= nextRestart_.load()) catchUp();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "storage/Checkpointer.h"
 #include "storage/DatabasePool.h"
 #include "storage/SqliteDatabase.h"
+#include "storage/WriteTrace.h"
 
 namespace server {
 
@@ -23,7 +24,7 @@ WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch)
       busy_(pool.writers(), 0),
       runner_(pool.writers()) {
     if (!pool_.postgres()) {
-        checkpoints_ = std::make_unique<Checkpointer>(pool.path());
+        checkpoints_ = std::make_unique<Checkpointer>(pool.path(), pool.sqliteWriteLock());
         auto db = pool_.write(0);
         checkpoints_->attach(static_cast<SqliteDatabase&>(*db).handle());
     }
@@ -56,6 +57,16 @@ WriteQueue::Stats WriteQueue::stats() {
 std::size_t WriteQueue::queued() {
     std::lock_guard<std::mutex> lock(mutex_);
     return queue_.size();
+}
+
+WriteTrace& WriteQueue::startTrace(std::size_t capacity) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!traceOwned_) {
+        traceOwned_ = std::make_unique<WriteTrace>(capacity);
+        if (checkpoints_) checkpoints_->trace(traceOwned_.get());
+        trace_.store(traceOwned_.get(), std::memory_order_release);
+    }
+    return *traceOwned_;
 }
 
 void WriteQueue::submit(Job& job) {
@@ -109,11 +120,26 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     const std::size_t n = std::min(queue_.size(), maxBatch_);
     batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::size_t left = queue_.size();
     lock.unlock();
     std::uint64_t retried = 0;
+    std::int64_t commitNs = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    runBatch(writer, batch, retried);
-    const auto busy = std::chrono::steady_clock::now() - t0;
+    runBatch(writer, batch, retried, commitNs);
+    const auto t1 = std::chrono::steady_clock::now();
+    const auto busy = t1 - t0;
+    if (WriteTrace* trace = trace_.load(std::memory_order_acquire)) {
+        WriteTrace::Event e;
+        e.kind = inlined ? WriteTrace::Kind::INLINE_BATCH : WriteTrace::Kind::BATCH;
+        e.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
+        e.endNs = std::chrono::duration_cast<std::chrono::nanoseconds>(t1.time_since_epoch()).count();
+        e.commitNs = commitNs;
+        e.count = static_cast<std::int32_t>(batch.size());
+        // This writer is still marked busy: no other batch has moved the log since.
+        e.frames = checkpoints_ ? checkpoints_->lastFrames() : 0;
+        e.queued = static_cast<std::int32_t>(left);
+        trace->add(e);
+    }
     // Who wakes whom: the runner wakes the first kDirect callers itself, and caller i passes
     // the answer on to callers kDirect+2i and kDirect+2i+1.
     for (std::size_t i = 0; i < batch.size(); ++i)
@@ -184,7 +210,7 @@ bool WriteQueue::runTogether(std::size_t writer, const std::vector<Job*>& batch,
     return true;
 }
 
-WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<Job*>& batch) {
+WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<Job*>& batch, std::int64_t& commitNs) {
     auto db = pool_.write(writer);
     Database::Transaction tx(*db);
     try {
@@ -199,7 +225,10 @@ WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<J
         return Outcome::Again;
     }
     try {
+        const bool timed = trace_.load(std::memory_order_relaxed) != nullptr;
+        const std::int64_t c0 = timed ? WriteTrace::now() : 0;
         tx.commit();
+        if (timed) commitNs = WriteTrace::now() - c0;
     } catch (const DbError& e) {
         // An operation's write that failed on its way skips the COMMIT queued behind it, and
         // the transaction is still open: nothing stored, the batch may run again.
@@ -210,14 +239,15 @@ WriteQueue::Outcome WriteQueue::runPlain(std::size_t writer, const std::vector<J
     return Outcome::Done;
 }
 
-void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried) {
+void WriteQueue::runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried,
+                          std::int64_t& commitNs) {
     // The batch first runs without a savepoint per operation: on PostgreSQL without waiting
     // for each operation's writes, so its statements travel together; on SQLite without the
     // copies of the touched pages that each savepoint keeps. Should any operation fail, it
     // runs again below with a savepoint each, so the error stays that operation's.
     Outcome first = Outcome::Again;
     try {
-        first = runPlain(writer, batch);
+        first = runPlain(writer, batch, commitNs);
     } catch (...) {
         // No connection to run it on: the guarded run below reports the error.
     }

@@ -21,6 +21,7 @@
 // its own thread to be woken back.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@ namespace server {
 class Checkpointer;
 class Database;
 class DatabasePool;
+class WriteTrace;
 
 class WriteQueue {
 public:
@@ -79,6 +81,9 @@ public:
     Stats stats();
     // Operations waiting for a batch to start (not those of the batch running now).
     std::size_t queued();
+    // Starts recording each batch and checkpoint (see WriteTrace); the record lives as long
+    // as the queue. Off until called, and then it stays on. Returns the record.
+    WriteTrace& startTrace(std::size_t capacity = 1 << 20);
 
 private:
     static constexpr std::size_t kDirect = 32;
@@ -116,18 +121,21 @@ private:
     // Runs the next batch on `writer`, which the caller marked busy; `lock` holds the queue's
     // lock and is released while the batch runs. Frees the writer, then answers the batch.
     void runNext(std::size_t writer, std::unique_lock<std::mutex>& lock, std::vector<Job*>& batch, bool inlined);
-    void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried);
+    // `commitNs`: time in the COMMIT that stored it, measured when a trace records.
+    void runBatch(std::size_t writer, const std::vector<Job*>& batch, std::uint64_t& retried, std::int64_t& commitNs);
     // One transaction for `batch` without savepoints. Done: committed, or the commit failed
     // (every operation holds its error). Conflict: a deadlock or lock time-out, rolled back.
     // Again: an operation failed and everything was rolled back.
     enum class Outcome { Done, Conflict, Again };
-    Outcome runPlain(std::size_t writer, const std::vector<Job*>& batch);
+    Outcome runPlain(std::size_t writer, const std::vector<Job*>& batch, std::int64_t& commitNs);
     // One transaction for `batch`; false (everything rolled back, no error set) after a
     // conflict with another connection, unless `lastTry`.
     bool runTogether(std::size_t writer, const std::vector<Job*>& batch, bool lastTry);
 
     DatabasePool& pool_;
     const std::size_t maxBatch_;
+    std::unique_ptr<WriteTrace> traceOwned_;  // before the checkpointer, which records into it
+    std::atomic<WriteTrace*> trace_{nullptr};
     std::unique_ptr<Checkpointer> checkpoints_;  // SQLite: keeps the log's flushes off the writer
     std::mutex mutex_;
     std::condition_variable wake_;
