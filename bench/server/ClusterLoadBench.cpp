@@ -8,10 +8,17 @@
 //   "servers N: C connections, S spins in T s: X spins/s, p99 P ms; failures F"
 //   "raw: C connections, S spins in T s: X spins/s, p99 P ms"
 // and then "cpu: this process A s, servers B s" (processor time, user and system).
+// For a look at the tail (all off by default):
+//   BENCH_REQUEST_LOG=FILE   every timed request: "spin|take CONNECTION PROCESS SENT LATENCY"
+//                            (SENT: the monotonic clock in microseconds, LATENCY in microseconds)
+//   BENCH_SERVER_TRACE=PATH  each server process writes its timing trace to PATH.N
+//   BENCH_DB_SAMPLE=MS       every MS milliseconds, what the database's sessions wait on:
+//                            "db SAMPLED EVENT:COUNT ..." into the request log (PostgreSQL)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -107,6 +114,37 @@ struct Conn {
     }
 };
 
+std::int64_t monotonicMicros(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// One timed request of a connection, for BENCH_REQUEST_LOG.
+struct Sent {
+    bool spin = true;
+    std::int64_t at = 0;       // monotonic microseconds
+    std::int64_t micros = 0;   // until the answer was read
+};
+
+// What the database's sessions wait on, sampled until `stop` (BENCH_DB_SAMPLE).
+void sampleDatabase(const std::string& database, int everyMs, const std::atomic<bool>& stop, std::vector<std::string>& out) {
+    try {
+        auto db = server::Database::open(database);
+        server::Statement& s = db->prepare(
+            "SELECT replace(COALESCE(wait_event_type || '/' || wait_event, state, 'none'), ' ', '_'), count(*) "
+            "FROM pg_stat_activity "
+            "WHERE backend_type = 'client backend' AND pid <> pg_backend_pid() GROUP BY 1 ORDER BY 1");
+        while (!stop.load()) {
+            std::string line = "db " + std::to_string(monotonicMicros(Clock::now()));
+            while (s.step()) line += " " + s.columnText(0) + ":" + std::to_string(s.columnInt(1));
+            s.reset();
+            out.push_back(std::move(line));
+            std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "database samples: %s\n", e.what());
+    }
+}
+
 void report(const char* what, int connections, std::vector<std::vector<double>>& lat, double secs, int failures) {
     std::vector<double> all;
     for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
@@ -151,13 +189,23 @@ pid_t startServer(const std::string& database, int gamePort, const std::filesyst
         if (::sched_setaffinity(0, sizeof set, &set) != 0) std::perror("server cores");
     }
     server::tuneAllocator();
+    // SIGTERM ends it: taken here, before the server starts its threads, so they inherit the
+    // mask and the signal waits for sigwait below.
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
     server::Server srv(benchConfig(database, gamePort, dir));
     std::string error;
     if (!srv.start(error)) {
         std::fprintf(stderr, "server did not start: %s\n", error.c_str());
         ::_exit(1);
     }
-    for (;;) ::pause();
+    int signal = 0;
+    sigwait(&term, &signal);
+    // A traced server writes the rest of its trace as it stops.
+    if (!srv.config().timingTrace.empty()) srv.stop();
+    ::_exit(0);
 }
 
 // The server's configuration for the bench: one game listener on `gamePort`.
@@ -175,6 +223,8 @@ server::ServerConfig benchConfig(const std::string& database, int gamePort, cons
     // Every bench client connects from the loopback address.
     cfg.maxGameConnectionsPerAddress = cfg.maxGameConnections;
     if (writersOverride > 0) cfg.databaseWriters = writersOverride;
+    if (const char* trace = std::getenv("BENCH_SERVER_TRACE"); trace && *trace && gamePort > 0)
+        cfg.timingTrace = std::string(trace) + "." + dir.filename().string();
     return cfg;
 }
 
@@ -273,6 +323,15 @@ int main(int argc, char** argv) {
             for (int i = 0; i < connections; ++i) warm.push_back(rawPool->lease());
         }
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(connections));
+        const char* requestLog = std::getenv("BENCH_REQUEST_LOG");
+        const bool logRequests = requestLog && *requestLog;
+        std::vector<std::vector<Sent>> sent(static_cast<std::size_t>(connections));
+        // Each timed request's send time and latency, kept when the request log is asked for.
+        const auto keep = [&](std::size_t me, bool isSpin, Clock::time_point from, Clock::time_point to) {
+            if (logRequests)
+                sent[me].push_back({isSpin, monotonicMicros(from),
+                                    std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()});
+        };
         std::atomic<int> failed{0};
         std::vector<std::thread> threads;
         // Each caller signs in (and its server connection's database work warms up) before
@@ -298,7 +357,9 @@ int main(int argc, char** argv) {
                             ++failed;
                             continue;
                         }
-                        lat[me].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+                        const auto e = Clock::now();
+                        lat[me].push_back(std::chrono::duration<double, std::milli>(e - s).count());
+                        keep(me, true, s, e);
                     }
                     return;
                 }
@@ -332,28 +393,59 @@ int main(int argc, char** argv) {
                         ++failed;
                         return;
                     }
-                    lat[me].push_back(std::chrono::duration<double, std::milli>(Clock::now() - s).count());
+                    const auto answered = Clock::now();
+                    lat[me].push_back(std::chrono::duration<double, std::milli>(answered - s).count());
+                    keep(me, true, s, answered);
                     c.send(take);
                     if (!c.wait(GameMessages::TAKE)) {
                         ++failed;
                         return;
                     }
+                    keep(me, false, answered, Clock::now());
                 }
             });
         }
         while (ready.load() < connections) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::atomic<bool> sampled{false};
+        std::vector<std::string> samples;
+        std::thread sampler;
+        if (const char* every = std::getenv("BENCH_DB_SAMPLE"); every && std::atoi(every) > 0 && logRequests &&
+                                                                 pool.postgres())
+            sampler = std::thread([&, ms = std::atoi(every)] { sampleDatabase(database, ms, sampled, samples); });
         const auto t0 = Clock::now();
         go = true;
         for (auto& t : threads) t.join();
         const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+        sampled = true;
+        if (sampler.joinable()) sampler.join();
+        if (logRequests) {
+            if (std::FILE* f = std::fopen(requestLog, "w")) {
+                std::fprintf(f, "start %lld\n", static_cast<long long>(monotonicMicros(t0)));
+                for (std::size_t i = 0; i < sent.size(); ++i)
+                    for (const Sent& r : sent[i])
+                        std::fprintf(f, "%s %zu %zu %lld %lld\n", r.spin ? "spin" : "take", i,
+                                     ports.empty() ? 0 : i % ports.size(), static_cast<long long>(r.at),
+                                     static_cast<long long>(r.micros));
+                for (const std::string& line : samples) std::fprintf(f, "%s\n", line.c_str());
+                std::fclose(f);
+            }
+        }
         failures = failed.load();
         const std::string what = raw ? std::string("raw") : "servers " + std::to_string(processes);
         report(what.c_str(), connections, lat, secs, failures);
     }
+    for (pid_t pid : servers) ::kill(pid, SIGTERM);
+    // A few seconds to end (a traced one writes its trace), then they are killed.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
     for (pid_t pid : servers) {
-        ::kill(pid, SIGTERM);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
     // The processor time of the run: this process (clients, or the raw callers) and the
     // server processes, reaped above.

@@ -24,6 +24,8 @@
 #include "game/ProcessHeartbeat.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/TimingTrace.h"
+#include "storage/WriteQueue.h"
 #include "web/Catalogue.h"
 #include "web/FlatJson.h"
 #include "web/GamesService.h"
@@ -135,11 +137,16 @@ bool Server::start(std::string& error) {
         std::size_t connections = config_.databaseConnections > 0 ? static_cast<std::size_t>(config_.databaseConnections)
                                                                   : (shared ? 32 : 64);
         pool_ = std::make_unique<DatabasePool>(database, connections, static_cast<std::size_t>(config_.databaseWriters));
+        if (!config_.timingTrace.empty()) {
+            trace_ = std::make_unique<TimingTrace>(config_.timingTrace);
+            pool_->setTrace(trace_.get());
+        }
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
     store_ = std::make_unique<PlayerStore>(*pool_, config_.newPlayerMedals);
+    if (trace_) store_->writes().startTrace();
     hasher_ = std::make_unique<PasswordHash>(config_.passwordIterations);
 
     auto env = Envelope::fromKeyFile(config_.resolvedKeyFile());
@@ -259,6 +266,7 @@ void Server::stop() {
     if (http_) http_->stop();
     if (game_) game_->stop();
     heartbeat_.reset();
+    if (trace_ && store_) trace_->finish(store_->writes().startTrace().events());
 }
 
 void Server::seedDemoAccounts() {

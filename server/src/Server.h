@@ -15,6 +15,7 @@
 namespace server {
 
 class DatabasePool;
+class TimingTrace;
 class PlayerStore;
 class PasswordHash;
 class Envelope;
@@ -65,6 +66,7 @@ private:
     ServerConfig config_;
     Clock clock_;
     int httpPort_ = 0;
+    std::unique_ptr<TimingTrace> trace_;  // before the pool: it outlives every user
     std::unique_ptr<DatabasePool> pool_;
     std::unique_ptr<PlayerStore> store_;
     std::unique_ptr<PasswordHash> hasher_;

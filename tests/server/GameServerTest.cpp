@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "ServerHarness.h"
 #include "core/Global.h"
@@ -77,6 +79,49 @@ TEST(GameServer, DropSpinTakeCycle) {
     c.keyed(MEDAL_DROP_FINISH, p.key);
     c.keyed(TAKE, p.key);
     EXPECT_EQ(decoded<TakeAnswer>(c.waitFor(TAKE)).gift, gift);
+}
+
+// With a timing trace configured, a spin shows as a request (read before answered) and its
+// write as a batch whose times run in order; every line is in the file once the server stops.
+TEST(GameServer, TimingTraceLinesUpASpinWithItsBatch) {
+    testing_server::TempDir traceDir;
+    const std::string tracePath = (traceDir.path / "trace.txt").string();
+    Harness h({}, false);
+    h.config.timingTrace = tracePath;
+    ASSERT_TRUE(h.start());
+    const auto& ep = h.srv().gameEndpoints();
+    GameClient c(ep[0].host, ep[0].port);
+    Player p = joinAndConnect(h, c, "tina");
+    h.srv().store().setBalances(p.id, 1000, 0, 0);
+    c.keyed(WHEEL_SPIN, p.key);
+    ASSERT_TRUE(c.waitFor(WHEEL_SPIN));
+    h.stop();
+    std::ifstream in(tracePath);
+    std::string line;
+    bool sawSpin = false, sawBatch = false;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "request") {
+            long long type = 0, read = 0, done = 0;
+            ASSERT_TRUE(words >> type >> read >> done) << line;
+            EXPECT_LE(read, done) << line;
+            sawSpin = sawSpin || type == WHEEL_SPIN;
+        } else if (kind == "batch" || kind == "inline") {
+            // Nanoseconds of the same clock: the spin's write commits after it was read.
+            long long start = 0, end = 0, commit = 0, ops = 0;
+            ASSERT_TRUE(words >> start >> end >> commit >> ops) << line;
+            EXPECT_GE(ops, 1) << line;
+            EXPECT_LE(start, end) << line;
+            EXPECT_LE(commit, end - start) << line;
+            sawBatch = true;
+        } else {
+            EXPECT_TRUE(kind == "lease" || kind == "checkpoint" || kind == "restart") << line;
+        }
+    }
+    EXPECT_TRUE(sawSpin);
+    EXPECT_TRUE(sawBatch);
 }
 
 TEST(GameServer, RefusesADropWhenShortAndASpinWithoutCredits) {

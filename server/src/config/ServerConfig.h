@@ -36,6 +36,9 @@ struct ServerConfig {
     std::string database;
     int databaseConnections = 0;  // pooled connections; 0: 64 on SQLite, 32 on PostgreSQL
     int databaseWriters = 4;      // PostgreSQL: group-commit writer connections (SQLite has one)
+    // A file the server appends its timing trace to (write batches, game requests, waits for
+    // a pooled connection; see storage/TimingTrace.h); empty: no trace.
+    std::string timingTrace;
     int heartbeatMs = 2000;       // how often a process tells the others it is alive
     int processLeaseSeconds = 10; // a process not heard of for this long has ended
     std::string catalogueDir;   // remote asset catalogue folder

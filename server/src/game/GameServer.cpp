@@ -23,7 +23,9 @@
 #include "core/Log.h"
 #include "game/GameConnection.h"
 #include "storage/ClusterNotices.h"
+#include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/TimingTrace.h"
 
 namespace server {
 
@@ -284,6 +286,8 @@ bool GameServer::serve(GameConnection& conn) {
 
 bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
     if (!conn.rng) conn.rng.emplace(conn.rngSeed);
+    TimingTrace* const trace = store_.pool().trace();
+    const std::int64_t read = trace ? TimingTrace::now() : 0;
     conn.cutter.append(bytes);
     for (;;) {
         GameMessages::Bytes payload;
@@ -303,7 +307,10 @@ bool GameServer::receive(GameConnection& conn, GameMessages::Bytes bytes) {
             BW_LOG_WARN("game connection ", conn.peer(), ": payload is not a BZip2 stream: closed");
             return false;
         }
-        if (!handle(conn, GameMessages::Bytes(message.data(), message.size()), *conn.rng)) return false;
+        const GameMessages::Bytes request(message.data(), message.size());
+        const std::int32_t type = trace ? GameMessages::peekType(request).value_or(-1) : 0;
+        if (!handle(conn, request, *conn.rng)) return false;
+        if (trace) trace->request(type, read, TimingTrace::now());
     }
 }
 

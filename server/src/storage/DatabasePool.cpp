@@ -1,5 +1,7 @@
 #include "storage/DatabasePool.h"
 
+#include "storage/TimingTrace.h"
+
 namespace server {
 
 DatabasePool::DatabasePool(std::string location, std::size_t capacity, std::size_t writers)
@@ -36,6 +38,17 @@ DatabasePool::WriteLease DatabasePool::write(std::size_t writer) {
 }
 
 DatabasePool::Lease DatabasePool::lease() {
+    if (trace_) {
+        // A wait for a free connection, or for a new one to open, shows in the trace.
+        const std::int64_t asked = TimingTrace::now();
+        Lease got = take();
+        if (const std::int64_t now = TimingTrace::now(); now - asked >= 20) trace_->lease(asked, now);
+        return got;
+    }
+    return take();
+}
+
+DatabasePool::Lease DatabasePool::take() {
     std::unique_lock<std::mutex> lock(mutex_);
     returned_.wait(lock, [this] { return !idle_.empty() || open_ < capacity_; });
     if (!idle_.empty()) {

@@ -14,6 +14,8 @@
 
 namespace server {
 
+class TimingTrace;
+
 class DatabasePool {
 public:
     // At most `capacity` connections are leased at once; a caller beyond that waits for one.
@@ -63,7 +65,13 @@ public:
     WriteLease write(std::size_t writer = 0);
     std::size_t writers() const { return writers_.size(); }
 
+    // The timing trace of this process (null: off). Set before any other thread uses the
+    // pool; the write queue and the game server record into it too.
+    void setTrace(TimingTrace* trace) { trace_ = trace; }
+    TimingTrace* trace() const { return trace_; }
+
 private:
+    Lease take();
     void giveBack(std::unique_ptr<Database> db);
 
     std::string location_;
@@ -79,6 +87,7 @@ private:
     std::condition_variable returned_;
     std::size_t capacity_;
     std::size_t open_ = 0;
+    TimingTrace* trace_ = nullptr;
 };
 
 }  // namespace server
