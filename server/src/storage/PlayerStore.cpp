@@ -107,11 +107,25 @@ std::string newOwnerName() {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs)
+namespace {
+
+// Operations a write batch takes at most. SQLite has one writer, and a batch's cost is
+// mostly its one commit: it takes everything queued. On PostgreSQL each operation of a batch
+// waits for its own answer from the database, so a batch costs about a round trip per
+// operation, and its last caller waits for all of them: a burst taken whole by one writer
+// held its last caller behind a long batch while the other writers stood idle. A few at a
+// time, the writers share the burst and run side by side.
+constexpr std::size_t kSqliteBatch = 256;
+constexpr std::size_t kPostgresBatch = 4;
+
+}  // namespace
+
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs,
+                         std::size_t maxBatch)
     : pool_(pool),
       newPlayerMedals_(newPlayerMedals),
       owner_(newOwnerName()),
-      writes_(std::make_unique<WriteQueue>(pool)),
+      writes_(std::make_unique<WriteQueue>(pool, maxBatch > 0 ? maxBatch : pool.postgres() ? kPostgresBatch : kSqliteBatch)),
       notices_(std::make_unique<ClusterNotices>(pool)),
       polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)),
       keys_(std::make_unique<LoginKeys>()) {

@@ -86,8 +86,9 @@ public:
     static constexpr std::int64_t kPollCountsMaxAgeMs = 1000;
 
     // `pollCountsMaxAgeMs`: how long the counter poll's counts are kept in memory at most.
+    // `maxBatch`: operations one write batch takes at most; 0: the backend's (PlayerStore.cpp).
     explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000,
-                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs);
+                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs, std::size_t maxBatch = 0);
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
