@@ -24,6 +24,7 @@
 #include "storage/Database.h"
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
                     history.spin(*writer, id, 0, kCost, answer, {left->spin + kCost, left->medal, left->gift - left->settled},
                                  {left->spin, left->medal, left->gift}, now);
                 });
+                store.writes().betweenTransactions();  // as the queue does after each batch
             }
             {
                 // A take after a losing spin reads on a pooled connection first (and finds
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
                     const server::PlayerStore::Taken t = store.take(*writer, id);
                     if (t.paid > 0) history.take(*writer, id, t.paid, {t.spin, t.medal, t.gift});
                 });
+                store.writes().betweenTransactions();
             }
             cycles += batch;
             elapsed = std::chrono::duration<double>(Clock::now() - t0).count();

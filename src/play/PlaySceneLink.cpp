@@ -176,7 +176,7 @@ void PlaySceneLink::resetAfterReconnect() {
     }
 #endif
 #ifdef BW_HAS_RICH
-    if (RichForm::instance) RichForm::instance->hideRichForm();
+    if (RichForm::instance) RichForm::instance->abandonBonus();
 #endif
 }
 

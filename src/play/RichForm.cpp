@@ -311,6 +311,14 @@ void RichForm::cancelPending() {
     cardWaiting_ = false;
 }
 
+void RichForm::abandonBonus() {
+    cancelPending();
+    if (ui2DSprite) ui2DSprite->setSpeed(0);
+    setCoverSpeed(0);
+    hideRichForm();
+    richData.richSpinType = RS::RICH_STOP;
+}
+
 void RichForm::hideRichForm() {
     if (richMainPanel) richMainPanel->setAlpha(0);
     if (cardRewardSpr) cardRewardSpr->setActive(false);

@@ -61,6 +61,10 @@ public:
     void richResultAni(std::uint8_t cardType, std::uint8_t cardNum);
     void CardClose();
     void hideRichForm();
+    // The game link was lost mid-bonus: the server settles the bonus with the cycle, so no
+    // answer will come. Timers, fades and the card request stop, the form hides and rests
+    // (RICH_STOP) without finishing the wheel's cycle (the reconnect resets the wheel).
+    void abandonBonus();
 
     // Stop item of a bonus: nItem when paying (and valid), else the draw r moved off nItem.
     static std::int32_t chooseStop(std::int32_t nItem, bool bJoker, std::int32_t r);

@@ -12,6 +12,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineSystem.h"
 #include "engine/http/HttpClient.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/Platform.h"
@@ -68,6 +69,18 @@ void resetStatics() {
     Game::noReConnect = false;
 }
 
+// Frames with no time passing (an HTTP transfer in flight, a wait past its simulated time)
+// run no fixed step, so the play scene reads nothing from the game link. This serves the
+// link in them as the fixed step would, one message a frame: the server counts silence in
+// wall time and would otherwise close the link of a client that is only waiting.
+class StillFrameLink : public engine::EngineSystem {
+public:
+    void pump(engine::Engine& e) override {
+        if (e.time().unscaledDeltaTime() > 0 || !Game::instance) return;
+        if (Global::g_gameScoketManager.isConnected()) GameRecv::getRecvData();
+    }
+};
+
 }  // namespace
 
 PlayClient::PlayClient(Options options) : options_(options) {
@@ -81,6 +94,7 @@ PlayClient::PlayClient(Options options) : options_(options) {
     cfg.catalogueDir = BRINEWICK_CONTENT_DIR "/catalogue";
     cfg.tablesDir = BRINEWICK_CONTENT_DIR "/catalogue/table";
     cfg.pingIntervalMs = 2;
+    if (options_.serverSilenceMs > 0) cfg.idleTimeoutMs = options_.serverSilenceMs;
     cfg.seed = options_.seed;
     server_ = std::make_unique<testing_server::Harness>(cfg);
 
@@ -118,6 +132,7 @@ PlayClient::PlayClient(Options options) : options_(options) {
     auto& ui = static_cast<engine::UiSystem&>(
         engine_->addSystem(std::make_unique<engine::UiSystem>(std::move(backend), &web_->resources())));
     if (drawn) ui.remotePictures = [web = web_.get()](const std::string& name) { return web->cachedPicture(name); };
+    engine_->addSystem(std::make_unique<StillFrameLink>());
     engine::registerUiComponents();
     engine::registerColliderComponents();
     registerPopupComponents();

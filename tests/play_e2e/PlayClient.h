@@ -9,7 +9,10 @@
 // lost to a transfer or a slow frame is not made up in a burst. The server pings every 2 ms
 // of wall time, 0.8 s of game time at 400 times speed, well inside the client's silence
 // watch (the link drops after 6 to 9 s of game time without a message); Options::holdForPings
-// covers a ping that comes late on a busy machine.
+// covers a ping that comes late on a busy machine. Frames with no time passing still read the
+// game link, one message a frame, as the play scene's fixed step does: the server counts its
+// own silence limit in wall time and would otherwise close the link of a client that only
+// waits.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +53,9 @@ struct Options {
     // memory); off when the process's resident memory is the figure measured, so the heap
     // behaves as in the client's own process.
     bool tuneServerAllocator = true;
+    // Wall milliseconds the server lets a game link stay silent before it closes it; 0 keeps
+    // the server's own limit.
+    int serverSilenceMs = 0;
     // The UI's drawing backend; unset (or returning null) draws nothing.
     std::function<std::unique_ptr<engine::RenderBackend>()> makeBackend;
 };

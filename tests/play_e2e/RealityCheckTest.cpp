@@ -3,8 +3,11 @@
 // session's own totals, which match what the server stored.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/Global.h"
 #include "core/UserMenuData.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
@@ -14,7 +17,9 @@
 #include "engine/ui/Label.h"
 #include "net/SocketGameClient.h"
 #include "play/DropperManager.h"
+#include "play/Game.h"
 #include "play/RealityCheck.h"
+#include "play/RichForm.h"
 #include "play/WheelPnnel.h"
 #include "play_e2e/PlayClient.h"
 
@@ -40,12 +45,23 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     DropperManager* dropper = DropperManager::instance;
     WheelPnnel* wheel = WheelPnnel::instance;
     RealityCheck* check = RealityCheck::instance;
-    ASSERT_TRUE(dropper && wheel && check);
+    RichForm* rich = RichForm::instance;
+    ASSERT_TRUE(dropper && wheel && check && rich);
+    auto state = [&] {
+        std::ostringstream s;
+        s << "played " << check->playedSeconds() << " pausing " << check->pausing() << " spinning "
+          << wheel->nowSpinWheel << " asked " << SocketGameClient::sendWaitTime << " bonus "
+          << static_cast<int>(rich->richData.richSpinType) << " card waiting " << rich->cardWaiting() << " choice "
+          << (c.shownPopup("W_UPChoiceMssBox") != nullptr) << " gamble " << (c.shownPopup("WUPPopup") != nullptr)
+          << " auto " << wheel->autoPlay << " spins " << UserMenuData::spinCount << " reconnecting "
+          << (Game::instance && Game::instance->isReconnecting());
+        return s.str();
+    };
     const std::int64_t medals0 = UserMenuData::CCoin, gift0 = UserMenuData::GCoin;
     dropper->startAutoPlay();
     wheel->startAutoPlay();
 
-    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60)) << "no dialog";
+    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60)) << "no dialog: " << state();
     EXPECT_GE(check->playedSeconds(), 15 * 60.0);
     EXPECT_LT(check->playedSeconds(), 16 * 60.0) << "the cycle under way ends well within a minute";
     EXPECT_FALSE(dropper->autoPlay);
@@ -87,20 +103,25 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     EXPECT_TRUE(c.runUntil([&] { return wheel->nowSpinWheel; }, 30)) << "the wheel did not play on";
     EXPECT_FALSE(wheel->autoPlay);
     EXPECT_FALSE(dropper->autoPlay);
-    // The player takes the win of that cycle if it had one, and turns auto play back on.
-    c.runUntil([&] { return !wheel->nowSpinWheel || c.shownPopup("W_UPChoiceMssBox"); }, 60);
-    if (engine::GameObject* choice = c.shownPopup("W_UPChoiceMssBox")) {
-        c.tap(*choice->find("box/cancelBtn"));
-        c.runUntil([&] { return !wheel->nowSpinWheel; }, 60);
-    }
+    // The player ends that cycle: takes its win at the choice box and, with auto play off,
+    // opens a bonus card by tapping it (the card waits for the tap, auto play or not). Then
+    // auto play goes back on.
+    double cardTapped = -1;
+    ASSERT_TRUE(c.runUntil(
+        [&] {
+            if (engine::GameObject* choice = c.shownPopup("W_UPChoiceMssBox")) c.tap(*choice->find("box/cancelBtn"));
+            if (rich->cardWaiting() && c.now() - cardTapped > 1) {
+                c.tap(rich->cardRewardAni->gameObject());
+                cardTapped = c.now();
+            }
+            return !wheel->nowSpinWheel;
+        },
+        120))
+        << "the cycle did not end: " << state();
     wheel->startAutoPlay();
     dropper->startAutoPlay();
     const double resumed = check->playedSeconds();
-    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60))
-        << "played " << check->playedSeconds() << " pausing " << check->pausing() << " spinning "
-        << wheel->nowSpinWheel << " asked " << SocketGameClient::sendWaitTime << " choice "
-        << (c.shownPopup("W_UPChoiceMssBox") != nullptr) << " gamble " << (c.shownPopup("WUPPopup") != nullptr)
-        << " auto " << wheel->autoPlay << " spins " << UserMenuData::spinCount;
+    ASSERT_TRUE(c.runUntil([&] { return c.shownPopup("MessageBox") != nullptr; }, 17 * 60)) << state();
     EXPECT_GE(check->playedSeconds(), resumed + 15 * 60.0 - 25);
     engine::GameObject* lobby = c.shownPopup("MessageBox")->find("box/cancelBtn");
     ASSERT_NE(lobby, nullptr);

@@ -158,3 +158,39 @@ TEST_F(RichFixture, HideLeavesStateAndNextStartIsFresh) {
     EXPECT_TRUE(in(RS::RICH_ALPHA_INCREASE));
     EXPECT_NE(form->richData.stop, 3);
 }
+
+TEST_F(RichFixture, AnAbandonedBonusRestsAndAsksForNothingAtAnyStage) {
+    // Each stage the link may be lost at: its timer, fade or card request must not run on.
+    struct Stage {
+        const char* name;
+        bool joker, autoPlay;
+        std::function<bool()> reached;
+    } stages[] = {
+        {"fading in", true, true, [&] { return form->richMainPanel->alpha() > 0.3f; }},
+        {"running", false, false, [&] { return in(RS::RICH_ING); }},
+        {"card about to open", true, true,
+         [&, rested = false]() mutable {
+             rested = rested || in(RS::RICH_OVER_DELAY);
+             return rested && in(RS::RICH_NORMAL);
+         }},
+        {"card open, auto request due", true, true, [&] { return card->currentState() == "RewardCardOpen"; }},
+        {"card open, waiting for the tap", true, false, [&] { return form->cardWaiting(); }},
+    };
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.name);
+        begin(4, s.joker, 0, s.autoPlay);
+        runUntil(engine, s.reached, 60);
+        ASSERT_TRUE(s.reached());
+        requests = finished = 0;
+        form->abandonBonus();
+        EXPECT_TRUE(in(RS::RICH_STOP));
+        EXPECT_FALSE(form->cardWaiting());
+        form->clickOpenCard();
+        runFor(engine, 10);
+        EXPECT_TRUE(in(RS::RICH_STOP));
+        EXPECT_FLOAT_EQ(form->richMainPanel->alpha(), 0);
+        EXPECT_FALSE(form->cardRewardSpr->activeSelf());
+        EXPECT_EQ(requests, 0);
+        EXPECT_EQ(finished, 0);
+    }
+}

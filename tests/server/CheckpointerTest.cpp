@@ -5,14 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "ServerHarness.h"
 #include "storage/Checkpointer.h"
 #include "storage/Database.h"
+#include "storage/DatabasePool.h"
 #include "storage/SqliteDatabase.h"
+#include "storage/WriteQueue.h"
 
 namespace {
 
@@ -39,13 +40,12 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
             }
         });
     {
-        // The lock every write transaction holds, as the store's writer and pool take it.
-        std::mutex writerLock;
-        server::Checkpointer checkpoints(path, writerLock, kSoft, kRestart);
+        server::Checkpointer checkpoints(path, kSoft, kRestart);
         checkpoints.attach(writer.handle());
         for (int i = 0; i < kCommits; ++i) {
+            // Between two transactions, as the store's writer does after each batch.
+            if (checkpoints.catchUpReady()) checkpoints.catchUp();
             // Each commit a page or two of the log, as the writer's batches make them.
-            std::lock_guard<std::mutex> hold(writerLock);
             server::Database::Transaction tx(writer);
             writer.prepare("UPDATE counter SET n = n + 1 WHERE id = 1").exec();
             writer.prepare("INSERT INTO counter(n) VALUES (?)").bind(1, i).exec();
@@ -63,6 +63,47 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.columnInt(0), kCommits);
     EXPECT_EQ(count.columnInt(1), kCommits + 1);
+    count.reset();
+}
+
+// The store's writer queue does the catch-up between its batches: its log starts over past
+// the default bound instead of holding every commit, while readers keep reading.
+TEST(Checkpointer, TheWriteQueueKeepsTheLogBounded) {
+    testing_server::TempDir dir;
+    const std::string path = (dir.path / "queue.db").string();
+    server::DatabasePool pool(path);
+    pool.lease()->execScript("CREATE TABLE blobs(id INTEGER PRIMARY KEY, v BLOB NOT NULL)");
+    // Four frames or so per write (a leaf, two overflow pages, the table's root): 56,000 in
+    // all, were none of them ever written over; the default bound is 20,000, and the log may
+    // run past it by what commits while the checkpoint thread copies the bulk back.
+    constexpr int kWrites = 14000;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        auto db = pool.lease();
+        while (!done) {
+            // Short reads by the key, as the game requests make them.
+            server::Statement& s = db->prepare("SELECT length(v) FROM blobs WHERE id = (SELECT MAX(id) FROM blobs)");
+            s.step();
+            s.reset();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    {
+        server::WriteQueue queue(pool);
+        const std::vector<unsigned char> blob(8000, 7);
+        for (int i = 0; i < kWrites; ++i)
+            queue.run([&](server::Database& db) {
+                db.prepare("INSERT INTO blobs(v) VALUES (?)").bindBlob(1, blob.data(), blob.size()).exec();
+            });
+    }
+    done = true;
+    reader.join();
+    const auto frames = std::filesystem::file_size(path + "-wal") / (4096 + 24);
+    EXPECT_LT(frames, 42000u) << "the log did not start over past its bound";
+    auto db = pool.lease();
+    server::Statement& count = db->prepare("SELECT COUNT(*) FROM blobs");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), kWrites);
     count.reset();
 }
 

@@ -22,9 +22,8 @@ int untilDeadline(void* deadline, int) {
 
 }  // namespace
 
-Checkpointer::Checkpointer(const std::string& path, std::mutex& writerLock, int softFrames, int restartFrames)
+Checkpointer::Checkpointer(const std::string& path, int softFrames, int restartFrames)
     : db_(std::make_unique<SqliteDatabase>(path)),
-      writerLock_(writerLock),
       soft_(softFrames),
       restart_(restartFrames),
       nextRestart_(restartFrames),
@@ -80,24 +79,21 @@ void Checkpointer::record(WriteTrace::Kind kind, std::int64_t startNs, int copie
 }
 
 void Checkpointer::catchUp() {
+    std::unique_lock<std::mutex> pass(passMutex_, std::try_to_lock);
+    if (!pass.owns_lock() || !ready_.load(std::memory_order_acquire)) return;
     sqlite3* db = db_->handle();
+    const std::int64_t started = WriteTrace::now();
+    auto deadline = std::chrono::steady_clock::now() + kRestartWait;
+    sqlite3_busy_handler(db, &untilDeadline, &deadline);
     int logFrames = 0;
     int copied = 0;
-    int rc = SQLITE_OK;
-    std::int64_t started = 0;
-    {
-        // The batch under way ends first; none begins until the copy is done.
-        std::lock_guard<std::mutex> hold(writerLock_);
-        started = WriteTrace::now();
-        auto deadline = std::chrono::steady_clock::now() + kRestartWait;
-        sqlite3_busy_handler(db, &untilDeadline, &deadline);
-        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
-        sqlite3_busy_timeout(db, SqliteDatabase::kBusyTimeoutMs);
-        // Should readers on old frames have held it back, or the log not start over, the
-        // next try comes `soft` frames later; the commit that starts it over sets the bound
-        // back (see onCommit), and none comes before this lock is let go.
-        nextRestart_ = logFrames + soft_;
-    }
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copied);
+    sqlite3_busy_timeout(db, SqliteDatabase::kBusyTimeoutMs);
+    // Should readers on old frames have held it back, or the log not start over, the next
+    // try comes `soft` frames later; the commit that starts it over sets the bound back (see
+    // onCommit), and none comes before the caller lets go of the write lock.
+    nextRestart_ = logFrames + soft_;
+    ready_.store(false, std::memory_order_release);
     record(WriteTrace::Kind::RESTART, started, copied, logFrames, rc);
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) BW_LOG_WARN("write-ahead log checkpoint failed: ", sqlite3_errmsg(db));
 }
@@ -120,9 +116,11 @@ void Checkpointer::loop() {
             if (stopping_) return;
             wanted_ = false;
         }
-        // Past the bound, the few frames committed during that pass go back with the writer held.
+        // Waiting for the writer's catch-up: a pass now would only hold that up.
+        if (ready_.load(std::memory_order_acquire)) continue;
+        std::lock_guard<std::mutex> hold(passMutex_);
         int logFrames = 0;
-        if (pass(logFrames) == SQLITE_OK && logFrames >= nextRestart_.load()) catchUp();
+        if (pass(logFrames) == SQLITE_OK && logFrames >= nextRestart_.load()) ready_.store(true, std::memory_order_release);
     }
 }
 

@@ -63,9 +63,6 @@ public:
         Database* db_;
     };
     WriteLease write(std::size_t writer = 0);
-    // SQLite: the lock every write transaction holds (the writer's leases and the pooled
-    // connections' transactions), so a holder knows no write is under way.
-    std::mutex& sqliteWriteLock() { return writeLock_; }
     std::size_t writers() const { return writers_.size(); }
 
     // The timing trace of this process (null: off). Set before any other thread uses the

@@ -24,7 +24,7 @@ WriteQueue::WriteQueue(DatabasePool& pool, std::size_t maxBatch)
       busy_(pool.writers(), 0),
       runner_(pool.writers()) {
     if (!pool_.postgres()) {
-        checkpoints_ = std::make_unique<Checkpointer>(pool.path(), pool.sqliteWriteLock());
+        checkpoints_ = std::make_unique<Checkpointer>(pool.path());
         auto db = pool_.write(0);
         checkpoints_->attach(static_cast<SqliteDatabase&>(*db).handle());
     }
@@ -161,6 +161,16 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     if (inlined && more) wake_.notify_all();
     // The first kDirect callers; the rest of a bigger batch hear from them (see answer()).
     for (std::size_t i = 0; i < kDirect && i < batch.size(); ++i) answer(*batch[i]);
+    // A log past its bound, its bulk copied back: the last frames go back now, between two
+    // batches and after this one's answers, so the next batch starts the log over.
+    if (checkpoints_ && checkpoints_->catchUpReady()) {
+        auto db = pool_.write(writer);
+        betweenTransactions();
+    }
+}
+
+void WriteQueue::betweenTransactions() {
+    if (checkpoints_ && checkpoints_->catchUpReady()) checkpoints_->catchUp();
 }
 
 void WriteQueue::answer(Job& job) {

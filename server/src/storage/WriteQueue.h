@@ -81,6 +81,10 @@ public:
     Stats stats();
     // Operations waiting for a batch to start (not those of the batch running now).
     std::size_t queued();
+    // What the queue does between two batches, for a caller that makes transactions of its
+    // own on the writer connection (holding its DatabasePool::write lease, after a commit):
+    // SQLite's log, past its bound, is copied back to its end so the next one starts it over.
+    void betweenTransactions();
     // Starts recording each batch and checkpoint (see WriteTrace); the record lives as long
     // as the queue. Off until called, and then it stays on. Returns the record.
     WriteTrace& startTrace(std::size_t capacity = 1 << 20);
