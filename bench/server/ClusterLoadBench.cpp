@@ -256,9 +256,9 @@ struct RawCycle {
         store.take(
             id,
             [&](server::Database& db, const server::PlayerStore::Taken& t) {
-                if (t.paid > 0) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
+                if (t.paid > 0 && !t.cycleRecorded) history.take(db, id, t.paid, {t.spin, t.medal, t.gift});
             },
-            s.win > 0);
+            s.win > 0, true);
     }
 };
 

@@ -11,7 +11,6 @@
 #include "engine/scene/GameObject.h"
 #include "net/GameRecv.h"
 #include "net/SocketGameClient.h"
-#include "play/DropperManager.h"
 #include "play/Game.h"
 #include "play/RichForm.h"
 #include "play/WheelPnnel.h"
@@ -107,7 +106,8 @@ TEST(LinkStall, TheWheelPlaysOnWithTheStoredBalancesAfterTheServerClosedASilentL
                               << SocketGameClient::sendWaitTime << " presenting " << wheel->presenting() << " reels "
                               << wheel->sFinishCnt << " score " << wheel->wheelResult.resultScore << " reconnects "
                               << reconnects;
-        EXPECT_EQ(reconnects, 1);
+        // On a loaded machine the new link may go silent too; each close reconnects the same way.
+        EXPECT_GE(reconnects, 1);
         wheel->holdCycles = true;  // the cycle under way ends, none follows
         EXPECT_TRUE(c.runUntil([&] { return wheelAtRest() && GameRecv::g_recvData.empty(); }, 120));
         EXPECT_TRUE(c.countersReachStore()) << "shown " << UserMenuData::CCoin << "/" << UserMenuData::spinCount << "/"

@@ -85,13 +85,16 @@ INSTANTIATE_TEST_SUITE_P(Backends, CycleRecords, testing::Values(Backend::SQLite
 TEST_P(CycleRecords, TheTakeSetsTheBalancesAfterWhateverShapeTheRowHas) {
     // The take rewrites only the balances after and the amount taken; every other part of the
     // row stays as it was, whether the row is as the spin wrote it, rewritten by a double-up
-    // call, or of a shape of its own (older or hand-made rows).
+    // call, or of a shape of its own (older or hand-made rows). Both ways a take is recorded:
+    // the history's own call, and the store's take of a win owed asked to record the cycle
+    // (on PostgreSQL in the credit's own statement), as the game server takes.
     testing_server::StoreLocation where(GetParam());
     server::DatabasePool pool(where.location(), 4);
     server::PlayerStore store(pool, 0);
     server::CycleHistory history(store);
     const auto id = store.createAccount("recorder", "h", "r@x.com", 0);
     ASSERT_TRUE(id);
+    store.setBalances(*id, 100000, 7, 3);
     WheelSpinAnswer answer;
     answer.wheel = {1, 2, 3, 4};
     answer.resultScore = 40;
@@ -104,26 +107,48 @@ TEST_P(CycleRecords, TheTakeSetsTheBalancesAfterWhateverShapeTheRowHas) {
         {"a brace in a text of the balances", R"({"after":{"note":"x}y","spin":1},"spin":"AAA"})"},
         {"a fraction among the balances", R"({"after":{"gift":1.5,"medal":2,"spin":3},"spin":"AAA"})"},
     };
-    for (const auto& entry : shapes) {
-        // Named from the pair, not bound: a lambda below captures the shape.
-        const char* name = entry.first;
-        const std::string& shape = entry.second;
-        store.writes().run([&](server::Database& db) { history.spin(db, *id, 1, 100, answer, before, after, 1000); });
-        if (shape == "gamble") {
-            history.gamble(*id, 1, 9, true, 80);
-        } else if (!shape.empty()) {
+    for (const bool viaStore : {false, true}) {
+        for (const auto& [name, shape] : shapes) {
+            const std::string label = std::string(viaStore ? "store's take, " : "history's take, ") + name;
             store.writes().run([&](server::Database& db) {
-                db.prepare("UPDATE cycle_history SET detail = ? WHERE player_id = ?").bind(1, shape).bind(2, *id).exec();
+                if (viaStore) {
+                    ASSERT_TRUE(store.spin(db, *id, 100, 80, false));  // a win of 80 owed
+                }
+                history.spin(db, *id, 1, 100, answer, before, after, 1000);
             });
+            if (shape == "gamble") {
+                history.gamble(*id, 1, 9, true, 80);
+            } else if (!shape.empty()) {
+                store.writes().run([&](server::Database& db) {
+                    db.prepare("UPDATE cycle_history SET detail = ? WHERE player_id = ?").bind(1, shape).bind(2, *id).exec();
+                });
+            }
+            const auto was = history.list(*id).front();
+            server::CycleHistory::Balances balancesAfter = taken;
+            bool recordedByStore = false;
+            if (viaStore) {
+                const std::int64_t gift = store.take(
+                    *id,
+                    [&](server::Database& db, const server::PlayerStore::Taken& t) {
+                        if (t.paid > 0 && !t.cycleRecorded) history.take(db, *id, t.paid, {t.spin, t.medal, t.gift});
+                        balancesAfter = {t.spin, t.medal, t.gift};
+                        recordedByStore = t.cycleRecorded;
+                    },
+                    true, true);
+                // The rows the server writes are recorded by the credit's statement itself.
+                EXPECT_EQ(recordedByStore, GetParam() == Backend::PostgreSQL && (shape.empty() || shape == "gamble")) << label;
+                EXPECT_EQ(gift, balancesAfter.gift) << label;
+                EXPECT_EQ(store.get(*id)->gift, gift) << label;
+            } else {
+                history.take(*id, 80, taken);
+            }
+            const auto row = history.list(*id).front();
+            EXPECT_EQ(row.taken, 80) << label;
+            auto want = nlohmann::json::parse(was.detail);
+            want["after"] = {{"spin", balancesAfter.spin}, {"medal", balancesAfter.medal}, {"gift", balancesAfter.gift}};
+            EXPECT_EQ(nlohmann::json::parse(row.detail), want) << label << ": " << row.detail;
+            EXPECT_EQ(row.win, was.win) << label;
         }
-        const auto was = history.list(*id).front();
-        history.take(*id, 80, taken);
-        const auto row = history.list(*id).front();
-        EXPECT_EQ(row.taken, 80) << name;
-        auto want = nlohmann::json::parse(was.detail);
-        want["after"] = {{"spin", 400}, {"medal", 7}, {"gift", -43}};
-        EXPECT_EQ(nlohmann::json::parse(row.detail), want) << name << ": " << row.detail;
-        EXPECT_EQ(row.win, was.win) << name;
     }
 }
 

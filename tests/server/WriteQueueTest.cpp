@@ -32,7 +32,8 @@ struct StoreFixture {
     explicit StoreFixture(Backend b) : where(b) {}
     testing_server::StoreLocation where;
     DatabasePool pool{where.location(), 8};
-    PlayerStore store{pool, 0};
+    // Every operation queued goes into one batch, as the batch counts below expect.
+    PlayerStore store{pool, 0, PlayerStore::kPollCountsMaxAgeMs, 256};
 
     std::int64_t player(const std::string& name, std::int64_t spin, std::int64_t gift) {
         auto id = store.createAccount(name, "h", name + "@x.com", 0);

@@ -104,7 +104,9 @@ bool CycleHistory::trimDue(std::int64_t player) {
     if (sinceTrim_.size() > 100'000) sinceTrim_.clear();
     auto [it, first] = sinceTrim_.try_emplace(player, 0);
     if (!first && ++it->second < kTrimEvery) return false;
-    it->second = 0;
+    // After the first drop each player counts from a place of its own, so players who began
+    // together do not all drop rows in the same round of cycles.
+    it->second = first ? static_cast<int>(static_cast<std::uint64_t>(player) % kTrimEvery) : 0;
     return true;
 }
 

@@ -140,13 +140,14 @@ bool GameServer::handle(GameConnection& conn, GameMessages::Bytes message, Rng& 
         }
         case TAKE: {
             TakeAnswer a;
-            // The credit and the cycle's record of it commit together.
+            // The credit and the cycle's record of it commit together (in one statement where
+            // the store can).
             a.gift = store_.take(
                 player,
                 [&](Database& db, const PlayerStore::Taken& t) {
-                    if (t.paid > 0) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
+                    if (t.paid > 0 && !t.cycleRecorded) history_->take(db, player, t.paid, {t.spin, t.medal, t.gift});
                 },
-                conn.spinWon.exchange(false));
+                conn.spinWon.exchange(false), true);
             return reply(conn, a);
         }
         case RICH: {

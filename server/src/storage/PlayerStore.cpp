@@ -107,11 +107,25 @@ std::string newOwnerName() {
 
 }  // namespace
 
-PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs)
+namespace {
+
+// Operations a write batch takes at most. SQLite has one writer, and a batch's cost is
+// mostly its one commit: it takes everything queued. On PostgreSQL each operation of a batch
+// waits for its own answer from the database, so a batch costs about a round trip per
+// operation, and its last caller waits for all of them: a burst taken whole by one writer
+// held its last caller behind a long batch while the other writers stood idle. A few at a
+// time, the writers share the burst and run side by side.
+constexpr std::size_t kSqliteBatch = 256;
+constexpr std::size_t kPostgresBatch = 4;
+
+}  // namespace
+
+PlayerStore::PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals, std::int64_t pollCountsMaxAgeMs,
+                         std::size_t maxBatch)
     : pool_(pool),
       newPlayerMedals_(newPlayerMedals),
       owner_(newOwnerName()),
-      writes_(std::make_unique<WriteQueue>(pool)),
+      writes_(std::make_unique<WriteQueue>(pool, maxBatch > 0 ? maxBatch : pool.postgres() ? kPostgresBatch : kSqliteBatch)),
       notices_(std::make_unique<ClusterNotices>(pool)),
       polls_(std::make_unique<PollCache>(pollCountsMaxAgeMs)),
       keys_(std::make_unique<LoginKeys>()) {
@@ -622,14 +636,14 @@ std::optional<std::int64_t> PlayerStore::giftWhenNothingOwed(Database& db, std::
 }
 
 std::int64_t PlayerStore::take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record,
-                              bool winExpected) {
+                              bool winExpected, bool recordCycle) {
     if (!winExpected) {
         // Nothing to credit (the usual case after a losing spin): one read, no write.
         auto db = pool_.lease();
         if (auto gift = giftWhenNothingOwed(*db, id)) return *gift;
     }
     return writes_->run([&](Database& db) {
-        const Taken t = take(db, id);
+        const Taken t = take(db, id, recordCycle);
         if (record) record(db, t);
         return t.gift;
     });
@@ -656,15 +670,41 @@ std::optional<PlayerStore::SpinBalances> PlayerStore::spinInOne(Database& db, st
     return out;
 }
 
-std::optional<PlayerStore::Taken> PlayerStore::takeInOne(Database& db, std::int64_t id) {
-    Statement& s = db.prepare(
+namespace {
+
+// The leading balances of a cycle row as the server writes it (see CycleHistory):
+// {"after":{"key":integer,...}.
+constexpr const char* kLeadingBalances = R"(^\{"after":\{"[a-z]+":-?[0-9]+(,"[a-z]+":-?[0-9]+)*\})";
+
+// A take in one statement: the pending row locked, the win credited and cleared, the
+// balances after returned. With `recordCycle` (a win was owed), also the take recorded in
+// the player's newest cycle row: its amount taken, and the leading "after" object of its
+// text replaced by the balances after; a row of another shape is left for the caller's
+// record (the last column counts the rows changed here).
+const std::string& takeStatement(bool recordCycle) {
+    static const std::string credit =
         "WITH q AS (SELECT win FROM pending WHERE player_id = ?1 FOR UPDATE), "
         "u AS (UPDATE players SET gift = gift + GREATEST((SELECT win FROM q), 0) "
         "WHERE id = ?1 AND EXISTS (SELECT 1 FROM q) RETURNING gift, spin, medal), "
         "w AS (UPDATE pending SET win = 0, wup_base = 0, wup_count = 0 "
-        "WHERE player_id = ?1 AND (SELECT win FROM q) <> 0 AND EXISTS (SELECT 1 FROM u)) "
-        "SELECT u.gift, u.spin, u.medal, q.win FROM u, q");
+        "WHERE player_id = ?1 AND (SELECT win FROM q) <> 0 AND EXISTS (SELECT 1 FROM u)) ";
+    static const std::string only = credit + "SELECT u.gift, u.spin, u.medal, q.win, 0 FROM u, q";
+    static const std::string recorded =
+        credit +
+        ", h AS (UPDATE cycle_history c SET taken = q.win, detail = regexp_replace(c.detail, ?2, "
+        R"('{"after":{"gift":' || u.gift || ',"medal":' || u.medal || ',"spin":' || u.spin || '}') )"
+        "FROM q, u WHERE c.id = (SELECT id FROM cycle_history WHERE player_id = ?1 ORDER BY id DESC LIMIT 1) "
+        "AND q.win > 0 AND c.detail ~ ?2 RETURNING 1) "
+        "SELECT u.gift, u.spin, u.medal, q.win, (SELECT count(*) FROM h) FROM u, q";
+    return recordCycle ? recorded : only;
+}
+
+}  // namespace
+
+std::optional<PlayerStore::Taken> PlayerStore::takeInOne(Database& db, std::int64_t id, bool recordCycle) {
+    Statement& s = db.prepare(takeStatement(recordCycle));
     s.bind(1, id);
+    if (recordCycle) s.bind(2, std::string(kLeadingBalances));
     std::optional<Taken> out;
     if (s.step()) {
         out.emplace();
@@ -672,14 +712,15 @@ std::optional<PlayerStore::Taken> PlayerStore::takeInOne(Database& db, std::int6
         out->spin = s.columnInt(1);
         out->medal = s.columnInt(2);
         out->paid = std::max<std::int64_t>(s.columnInt(3), 0);
+        out->cycleRecorded = s.columnInt(4) > 0;
     }
     s.reset();
     return out;
 }
 
-PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id) {
+PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id, bool recordCycle) {
     if (db.backend() == Database::Backend::PostgreSQL)
-        if (auto out = takeInOne(db, id)) return *out;
+        if (auto out = takeInOne(db, id, recordCycle)) return *out;
     const Pending p = lockPending(db, id);
     Taken out;
     out.paid = std::max<std::int64_t>(p.win, 0);

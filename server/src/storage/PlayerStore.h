@@ -86,8 +86,9 @@ public:
     static constexpr std::int64_t kPollCountsMaxAgeMs = 1000;
 
     // `pollCountsMaxAgeMs`: how long the counter poll's counts are kept in memory at most.
+    // `maxBatch`: operations one write batch takes at most; 0: the backend's (PlayerStore.cpp).
     explicit PlayerStore(DatabasePool& pool, std::int64_t newPlayerMedals = 10000,
-                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs);
+                         std::int64_t pollCountsMaxAgeMs = kPollCountsMaxAgeMs, std::size_t maxBatch = 0);
     ~PlayerStore();
     PlayerStore(const PlayerStore&) = delete;
     PlayerStore& operator=(const PlayerStore&) = delete;
@@ -206,16 +207,20 @@ public:
         std::int64_t medal = 0;
         std::int64_t gift = 0;
         std::int64_t paid = 0;  // the win credited
+        // The same statement already set the newest cycle_history row's amount taken and
+        // balances after (PostgreSQL, asked for, the row as the server writes it).
+        bool cycleRecorded = false;
     };
     // `winExpected` (the caller saw the last spin win): straight to the credit, without the
-    // read that spares a write when nothing is owed.
+    // read that spares a write when nothing is owed. `recordCycle`: on PostgreSQL the credit's
+    // statement also records the take in the player's newest cycle row (see Taken).
     std::int64_t take(std::int64_t id, const std::function<void(Database&, const Taken&)>& record = {},
-                      bool winExpected = false);
+                      bool winExpected = false, bool recordCycle = false);
     // Its two parts: the read it starts with (the G-Coin total when no win is owed, so
     // nothing is written; nullopt when one is), and the credit inside the caller's writer
     // operation.
     static std::optional<std::int64_t> giftWhenNothingOwed(Database& db, std::int64_t id);
-    Taken take(Database& db, std::int64_t id);
+    Taken take(Database& db, std::int64_t id, bool recordCycle = false);
     // A double-up call: right doubles, the fifth right call pays 50x the stake and takes it.
     struct WupOutcome {
         bool valid = false;   // there was a win to gamble
@@ -271,7 +276,7 @@ private:
     // lockPending locks it. Nothing when the player has no pending row or too few credits
     // (nothing changed then): the caller takes the general way.
     std::optional<SpinBalances> spinInOne(Database& db, std::int64_t id, std::int64_t cost, std::int64_t win, bool rich);
-    static std::optional<Taken> takeInOne(Database& db, std::int64_t id);
+    static std::optional<Taken> takeInOne(Database& db, std::int64_t id, bool recordCycle);
 
     DatabasePool& pool_;
     std::int64_t newPlayerMedals_;
