@@ -12,6 +12,10 @@ void MessageBox::awake() {
 }
 
 void MessageBox::initMessageBox(const std::string& content, const std::string& ok, const std::string& cancel) {
+    // A new message answers only its own buttons: the one before may have been hidden without
+    // a tap (a reconnect closes every popup) or replaced while shown.
+    onOk.clear();
+    onCancel.clear();
     if (mssText) mssText->text = content;
     const bool two = !cancel.empty();
     if (ok1Btn) ok1Btn->setActive(two);

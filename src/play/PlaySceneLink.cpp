@@ -178,6 +178,7 @@ void PlaySceneLink::resetAfterReconnect() {
 #ifdef BW_HAS_RICH
     if (RichForm::instance) RichForm::instance->abandonBonus();
 #endif
+    if (RealityCheck::instance) RealityCheck::instance->relinked();
 }
 
 void PlaySceneLink::changeFishColor() {

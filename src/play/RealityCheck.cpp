@@ -120,6 +120,12 @@ void RealityCheck::showDialog() {
     };
 }
 
+void RealityCheck::relinked() {
+    if (!showing_) return;
+    showing_ = false;
+    pending_ = true;
+}
+
 void RealityCheck::keepPlaying() {
     showing_ = false;
     nextCheck_ = played_ + intervalMinutes() * 60.0;

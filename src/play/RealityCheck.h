@@ -33,6 +33,9 @@ public:
     std::string summary() const;
     // Brings the check forward to now (dev runs and screenshots).
     void checkNow() { nextCheck_ = played_ > 0 ? played_ : 1e-9; }
+    // The game link came back and the reconnect closed every popup: the player never answered
+    // an open dialog, so it shows again once the wheel is at rest.
+    void relinked();
 
     void awake() override;
     void update() override;

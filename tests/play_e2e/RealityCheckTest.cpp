@@ -3,7 +3,9 @@
 // session's own totals, which match what the server stored.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "core/Global.h"
 #include "core/UserMenuData.h"
@@ -32,6 +34,17 @@ std::string boxText(PlayClient& c) {
     engine::GameObject* text = box ? box->find("box/mssText") : nullptr;
     auto* label = text ? text->getComponent<engine::Label>() : nullptr;
     return label ? label->text : "";
+}
+
+// What a player does to end a cycle with auto play off: takes the win at the choice box and
+// opens a waiting bonus card by tapping it (the card waits for the tap, auto play or not).
+void endTheCycleByHand(PlayClient& c, double& cardTapped) {
+    if (engine::GameObject* choice = c.shownPopup("W_UPChoiceMssBox")) c.tap(*choice->find("box/cancelBtn"));
+    RichForm* rich = RichForm::instance;
+    if (rich && rich->cardWaiting() && c.now() - cardTapped > 1) {
+        c.tap(rich->cardRewardAni->gameObject());
+        cardTapped = c.now();
+    }
 }
 
 TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
@@ -103,17 +116,11 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     EXPECT_TRUE(c.runUntil([&] { return wheel->nowSpinWheel; }, 30)) << "the wheel did not play on";
     EXPECT_FALSE(wheel->autoPlay);
     EXPECT_FALSE(dropper->autoPlay);
-    // The player ends that cycle: takes its win at the choice box and, with auto play off,
-    // opens a bonus card by tapping it (the card waits for the tap, auto play or not). Then
-    // auto play goes back on.
+    // The player ends that cycle by hand; then auto play goes back on.
     double cardTapped = -1;
     ASSERT_TRUE(c.runUntil(
         [&] {
-            if (engine::GameObject* choice = c.shownPopup("W_UPChoiceMssBox")) c.tap(*choice->find("box/cancelBtn"));
-            if (rich->cardWaiting() && c.now() - cardTapped > 1) {
-                c.tap(rich->cardRewardAni->gameObject());
-                cardTapped = c.now();
-            }
+            endTheCycleByHand(c, cardTapped);
             return !wheel->nowSpinWheel;
         },
         120))
@@ -127,6 +134,55 @@ TEST(RealityCheck, PausesPlayAtTheIntervalWithTheSessionsTotals) {
     ASSERT_NE(lobby, nullptr);
     c.tap(*lobby);
     EXPECT_TRUE(c.runUntil([&] { return c.eng().scenes().activeScene().name() == "Menu"; }, 10));
+    EXPECT_EQ(c.quits, 0);
+}
+
+// The link drops while the dialog is open (the phone held the app past the server's silence
+// limit): the reconnect closes every popup, but the player never answered, so the dialog comes
+// back with play still held. A message that then takes the box answers only its own buttons.
+TEST(RealityCheck, ADialogClosedByALostLinkComesBackAndLeavesNoHandlerBehind) {
+    play_e2e::Options o;
+    o.spin = 400'000;
+    o.serverSilenceMs = 300;
+    PlayClient c(o);
+    ASSERT_TRUE(c.enter());
+    RealityCheck* check = RealityCheck::instance;
+    WheelPnnel* wheel = WheelPnnel::instance;
+    ASSERT_TRUE(check && wheel);
+    check->checkNow();
+    double cardTapped = -1;
+    ASSERT_TRUE(c.runUntil(
+        [&] {
+            endTheCycleByHand(c, cardTapped);
+            return c.shownPopup("MessageBox") != nullptr;
+        },
+        120))
+        << "pausing " << check->pausing() << " played " << check->playedSeconds() << " spinning " << wheel->nowSpinWheel
+        << " asked " << SocketGameClient::sendWaitTime << " choice " << (c.shownPopup("W_UPChoiceMssBox") != nullptr);
+    const std::string dialog = boxText(c);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * o.serverSilenceMs));
+    bool reconnected = false;
+    ASSERT_TRUE(c.runUntil(
+        [&] {
+            reconnected = reconnected || (Game::instance && Game::instance->isReconnecting());
+            return reconnected && !Game::instance->isReconnecting() && c.shownPopup("MessageBox") != nullptr;
+        },
+        120))
+        << "reconnected " << reconnected << " pausing " << check->pausing() << " spinning " << wheel->nowSpinWheel;
+    EXPECT_EQ(boxText(c).substr(0, 20), dialog.substr(0, 20));
+    EXPECT_TRUE(check->pausing());
+    c.runSeconds(5);
+    EXPECT_FALSE(wheel->nowSpinWheel) << "play went on behind the dialog";
+
+    // Another message takes the box; its cancel button must not run the dialog's "Back to lobby".
+    Game::showMessageBox("other", "OK", "Cancel", nullptr);
+    c.frame();
+    c.tap(*c.shownPopup("MessageBox")->find("box/cancelBtn"));
+    c.runSeconds(3);
+    EXPECT_NE(c.eng().scenes().activeScene().name(), "Menu");
+    EXPECT_FALSE(check->pausing()) << "the box closed another way: play goes on";
+    EXPECT_TRUE(c.runUntil([&] { return wheel->nowSpinWheel; }, 30)) << "the wheel did not play on";
     EXPECT_EQ(c.quits, 0);
 }
 
