@@ -1,5 +1,7 @@
 #include "storage/Checkpointer.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -109,6 +111,10 @@ int Checkpointer::pass(int& logFrames) {
 }
 
 void Checkpointer::loop() {
+    // Its passes wait for the disk and are never in a hurry: when it wakes, it waits for the
+    // running thread's slice instead of pushing the writer or a worker off its core.
+    sched_param batch{};
+    ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
