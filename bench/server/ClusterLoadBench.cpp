@@ -145,13 +145,30 @@ void sampleDatabase(const std::string& database, int everyMs, const std::atomic<
     }
 }
 
-void report(const char* what, int connections, std::vector<std::vector<double>>& lat, double secs, int failures) {
+double p99Of(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<std::size_t>(0.99 * static_cast<double>(v.size() - 1))];
+}
+
+// `processes` > 1: connection i is on process i % processes, and each process's p99 follows.
+void report(const char* what, int connections, int processes, std::vector<std::vector<double>>& lat, double secs,
+            int failures) {
     std::vector<double> all;
-    for (auto& v : lat) all.insert(all.end(), v.begin(), v.end());
-    std::sort(all.begin(), all.end());
-    const double p99 = all.empty() ? 0.0 : all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
-    std::printf("%s: %d connections, %zu spins in %.2f s: %.0f spins/s, p99 %.2f ms; failures %d\n", what, connections,
-                all.size(), secs, static_cast<double>(all.size()) / secs, p99, failures);
+    std::vector<std::vector<double>> each(static_cast<std::size_t>(std::max(processes, 1)));
+    for (std::size_t i = 0; i < lat.size(); ++i) {
+        all.insert(all.end(), lat[i].begin(), lat[i].end());
+        auto& mine = each[i % each.size()];
+        mine.insert(mine.end(), lat[i].begin(), lat[i].end());
+    }
+    const std::size_t spins = all.size();
+    std::printf("%s: %d connections, %zu spins in %.2f s: %.0f spins/s, p99 %.2f ms; failures %d", what, connections,
+                spins, secs, static_cast<double>(spins) / secs, p99Of(all), failures);
+    if (each.size() > 1) {
+        std::printf("; each process's p99");
+        for (auto& v : each) std::printf(" %.2f", p99Of(v));
+        std::printf(" ms");
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -432,7 +449,7 @@ int main(int argc, char** argv) {
         }
         failures = failed.load();
         const std::string what = raw ? std::string("raw") : "servers " + std::to_string(processes);
-        report(what.c_str(), connections, lat, secs, failures);
+        report(what.c_str(), connections, processes, lat, secs, failures);
     }
     for (pid_t pid : servers) ::kill(pid, SIGTERM);
     // A few seconds to end (a traced one writes its trace), then they are killed.
