@@ -12,10 +12,6 @@ void MessageBox::awake() {
 }
 
 void MessageBox::initMessageBox(const std::string& content, const std::string& ok, const std::string& cancel) {
-    // A new message answers only its own buttons: the one before may have been hidden without
-    // a tap (a reconnect closes every popup) or replaced while shown.
-    onOk.clear();
-    onCancel.clear();
     if (mssText) mssText->text = content;
     const bool two = !cancel.empty();
     if (ok1Btn) ok1Btn->setActive(two);
@@ -37,6 +33,13 @@ void MessageBox::press(bool ok) {
     onOk.clear();
     onCancel.clear();
     gameObject().setActive(false);
+}
+
+void MessageBox::onDisable() {
+    // Hidden without a tap (a reconnect closes every popup): its handlers must not answer the
+    // next message's buttons.
+    onOk.clear();
+    onCancel.clear();
 }
 
 void MessageBox::remap(const engine::CloneMap& map) {

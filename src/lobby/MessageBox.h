@@ -1,6 +1,7 @@
 #pragma once
 // The shared message box (popup "MessageBox"): a text with either OK + CANCEL or one OK.
-// A button plays "btn", runs its event's handlers, clears both events and hides the box.
+// A button plays "btn", runs its event's handlers, clears both events and hides the box;
+// a box hidden any other way drops its handlers too.
 
 #include <functional>
 #include <string>
@@ -36,6 +37,7 @@ public:
     void cancelClick() { press(false); }
 
     void awake() override;
+    void onDisable() override;
     void remap(const engine::CloneMap& map) override;
 
 private:

@@ -133,13 +133,28 @@ TEST_F(Popups, MessageBoxLayoutsAndEvents) {
     box().onOk += [&] { order.push_back(2); };
     EXPECT_EQ(box().mssText->text, "b");
     frames(1);
-    // a real tap on OK (left button of the two-button layout) through the template binding
-    Vec3 p = box().ok1Btn->transform().position();
-    float dx, dy;
-    RenderBackend::worldToDesign(p.x, p.y, dx, dy);
-    Input::tap(dx, dy);
+    // a real tap through the template binding
+    auto tapOn = [](GameObject& button) {
+        Vec3 p = button.transform().position();
+        float dx, dy;
+        RenderBackend::worldToDesign(p.x, p.y, dx, dy);
+        Input::tap(dx, dy);
+    };
+    tapOn(*box().ok1Btn);  // OK, the left button of the two-button layout
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     EXPECT_FALSE(box().onOk.size() + box().onCancel.size());
+
+    // hidden without a tap (a reconnect closes every popup): its handlers go with it
+    int stale = 0, fresh = 0;
+    box().initMessageBox("c", "OK", "");
+    box().onOk += [&] { ++stale; };
+    pm->hideAllPopup();
+    box().initMessageBox("d", "OK", "");
+    box().onOk += [&] { ++fresh; };
+    frames(1);
+    tapOn(*box().ok2Btn);
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(fresh, 1);
 }
 
 TEST_F(Popups, AlramNoticeTimingsOnTheInjectedClock) {
