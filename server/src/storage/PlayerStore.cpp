@@ -80,6 +80,22 @@ std::int64_t readGift(Database& db, std::int64_t id) {
     return g;
 }
 
+// The three balances as they stand inside the caller's transaction, read after a change to
+// them: the hot spin and take paths change them with a plain UPDATE and read them back by
+// the key, as SQLite builds a scratch table for every statement with RETURNING. False
+// without the row.
+struct Credits {
+    std::int64_t spin = 0, medal = 0, gift = 0;
+};
+bool readCredits(Database& db, std::int64_t id, Credits& out) {
+    Statement& s = db.prepare("SELECT spin, medal, gift FROM players WHERE id=?");
+    s.bind(1, id);
+    const bool found = s.step();
+    if (found) out = Credits{s.columnInt(0), s.columnInt(1), s.columnInt(2)};
+    s.reset();
+    return found;
+}
+
 // Credits the untaken win and clears the gamble; inside the caller's transaction.
 void creditWin(Database& db, std::int64_t id) {
     Statement& up = db.prepare(
@@ -605,12 +621,14 @@ std::optional<PlayerStore::SpinBalances> PlayerStore::spin(Database& db, std::in
     // The hottest write of the server: three statements in the writer's batch.
     const Pending before = lockPending(db, id);
     // Takes the cost and credits an untaken win of the last spin in one step: it is never lost.
-    Statement& up = db.prepare(
-        "UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1 RETURNING spin, gift, medal");
-    up.bind(1, cost).bind(2, before.win).bind(3, id);
-    if (!up.step()) return std::nullopt;  // not enough spin credits: nothing changed
-    SpinBalances out{up.columnInt(0), up.columnInt(1), up.columnInt(2), before.win, before.rich};
-    up.reset();
+    db.prepare("UPDATE players SET spin = spin - ?1, gift = gift + ?2 WHERE id=?3 AND spin >= ?1")
+        .bind(1, cost)
+        .bind(2, before.win)
+        .bind(3, id)
+        .exec();
+    Credits now;
+    if (db.changes() != 1 || !readCredits(db, id, now)) return std::nullopt;  // short of spin credits: nothing changed
+    SpinBalances out{now.spin, now.gift, now.medal, before.win, before.rich};
     db.prepare(
           "INSERT INTO pending(player_id, win, rich, owner) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(player_id) DO UPDATE "
           "SET win=excluded.win, rich=excluded.rich, wup_base=0, wup_count=0, owner=excluded.owner")
@@ -724,14 +742,13 @@ PlayerStore::Taken PlayerStore::take(Database& db, std::int64_t id, bool recordC
     const Pending p = lockPending(db, id);
     Taken out;
     out.paid = std::max<std::int64_t>(p.win, 0);
-    Statement& up = db.prepare("UPDATE players SET gift = gift + ? WHERE id=? RETURNING gift, spin, medal");
-    up.bind(1, out.paid).bind(2, id);
-    if (up.step()) {
-        out.gift = up.columnInt(0);
-        out.spin = up.columnInt(1);
-        out.medal = up.columnInt(2);
+    db.prepare("UPDATE players SET gift = gift + ? WHERE id=?").bind(1, out.paid).bind(2, id).exec();
+    Credits now;
+    if (db.changes() == 1 && readCredits(db, id, now)) {
+        out.gift = now.gift;
+        out.spin = now.spin;
+        out.medal = now.medal;
     }
-    up.reset();
     if (p.win != 0) db.prepare("UPDATE pending SET win=0, wup_base=0, wup_count=0 WHERE player_id=?").bind(1, id).exec();
     return out;
 }
