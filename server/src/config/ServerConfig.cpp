@@ -131,6 +131,7 @@ std::string usageText() {
            "                        postgresql://... shared by several server processes\n"
            "  --db-connections N    pooled database connections (default 64 SQLite, 32 PostgreSQL)\n"
            "  --db-writers N        PostgreSQL group-commit writers (default 4)\n"
+           "  --game-workers N      threads serving game requests (default: a write batch's size)\n"
            "  --timing-trace FILE   append write-batch and request timings to FILE (off by default)\n"
            "  --process-lease S     seconds after which a silent process's cycles are settled (default 10)\n"
            "  --content DIR         content folder (resources/key.txt, tables)\n"
@@ -229,6 +230,10 @@ ParseResult parseArguments(const std::vector<std::string>& args, ServerConfig& o
                 if (!next(v)) return fail("--db-writers needs a value");
                 out.databaseWriters = std::stoi(v);
                 if (out.databaseWriters < 1 || out.databaseWriters > 64) return fail("--db-writers out of range");
+            } else if (a == "--game-workers") {
+                if (!next(v)) return fail("--game-workers needs a value");
+                out.gameWorkers = std::stoi(v);
+                if (out.gameWorkers < 1 || out.gameWorkers > 4096) return fail("--game-workers out of range");
             } else if (a == "--timing-trace") {
                 if (!next(v)) return fail("--timing-trace needs a file");
                 out.timingTrace = v;
@@ -327,6 +332,7 @@ bool loadConfigFile(const std::string& path, ServerConfig& out, std::string& err
         }
         if (j.contains("databaseConnections")) out.databaseConnections = j["databaseConnections"].get<int>();
         if (j.contains("databaseWriters")) out.databaseWriters = j["databaseWriters"].get<int>();
+        if (j.contains("gameWorkers")) out.gameWorkers = j["gameWorkers"].get<int>();
         if (j.contains("timingTrace")) out.timingTrace = j["timingTrace"].get<std::string>();
         if (j.contains("processLeaseSeconds")) out.processLeaseSeconds = j["processLeaseSeconds"].get<int>();
         if (j.contains("heartbeatMs")) out.heartbeatMs = j["heartbeatMs"].get<int>();
