@@ -131,7 +131,7 @@ std::string usageText() {
            "                        postgresql://... shared by several server processes\n"
            "  --db-connections N    pooled database connections (default 64 SQLite, 32 PostgreSQL)\n"
            "  --db-writers N        PostgreSQL group-commit writers (default 4)\n"
-           "  --game-workers N      threads serving game requests (default: a write batch's size)\n"
+           "  --game-workers N      threads serving game requests (default 8 per core, 32-128)\n"
            "  --timing-trace FILE   append write-batch and request timings to FILE (off by default)\n"
            "  --process-lease S     seconds after which a silent process's cycles are settled (default 10)\n"
            "  --content DIR         content folder (resources/key.txt, tables)\n"

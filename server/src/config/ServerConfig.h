@@ -37,7 +37,7 @@ struct ServerConfig {
     int databaseConnections = 0;  // pooled connections; 0: 64 on SQLite, 32 on PostgreSQL
     int databaseWriters = 4;      // PostgreSQL: group-commit writer connections (SQLite has one)
     // Threads serving game requests; each waits for the commit of the change it asks for, so
-    // this bounds how many requests share one write batch. 0: at least the store's batch size.
+    // this bounds how many requests share one write batch. 0: eight per core, 32 to 128.
     int gameWorkers = 0;
     // A file the server appends its timing trace to (write batches, game requests, waits for
     // a pooled connection; see storage/TimingTrace.h); empty: no trace.

@@ -26,7 +26,6 @@
 #include "storage/DatabasePool.h"
 #include "storage/PlayerStore.h"
 #include "storage/TimingTrace.h"
-#include "storage/WriteQueue.h"
 
 namespace server {
 
@@ -99,12 +98,12 @@ bool GameServer::start(std::string& error) {
     wake.data.u64 = 0;      // connection ids start at 1
     ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &wake);
     // A worker waits for the commit of every change it asks for, so the pool's size is how
-    // many requests can share one batch of the writer: by default enough to fill a batch,
-    // and many per core, still a bounded number. The threads mostly sleep on a commit.
-    const std::size_t perCores = std::clamp(8 * std::thread::hardware_concurrency(), 32u, 128u);
-    const std::size_t workers = config_.gameWorkers > 0
-                                    ? std::min<std::size_t>(static_cast<std::size_t>(config_.gameWorkers), 4096)
-                                    : std::max(perCores, store_.writes().maxBatch());
+    // many requests can share one batch of the writer: many per core, still a bounded number.
+    // More (up to a full write batch) fill the batches at a thousand connections, but from a
+    // few hundred on the extra runnable threads take the writer's cores: fewer spins/s.
+    const std::size_t workers =
+        config_.gameWorkers > 0 ? std::min<std::size_t>(static_cast<std::size_t>(config_.gameWorkers), 4096)
+                                : std::clamp(8 * std::thread::hardware_concurrency(), 32u, 128u);
     for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { workLoop(); });
     keyNotice_ = store_.notices().subscribe("key", [this](const std::string& payload) {
         kickStale(std::strtoll(payload.c_str(), nullptr, 10));

@@ -50,9 +50,6 @@ public:
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
 
-    // Operations one batch takes at most.
-    std::size_t maxBatch() const { return maxBatch_; }
-
     // Runs `op(Database&)` on the writer connection in the next batch and returns its result
     // once committed. Rethrows what `op` threw, or the batch's commit error. After stop(),
     // throws DbError without running `op`.
