@@ -14,6 +14,7 @@
 #include "storage/DatabasePool.h"
 #include "storage/SqliteDatabase.h"
 #include "storage/WriteQueue.h"
+#include "storage/WriteTrace.h"
 
 namespace {
 
@@ -76,16 +77,17 @@ TEST(Checkpointer, TheLogStartsOverUnderConstantWritesAndReads) {
 }
 
 // The store's writer queue does the catch-up between its batches: its log starts over past
-// the default bound instead of holding every commit, while readers keep reading.
+// the default bound instead of holding every commit, while readers keep reading. However slow
+// the disk, that happens once the checkpoint thread has copied the bulk back, so the writes
+// run on until the log has started over twice (or far past a log that never does).
 TEST(Checkpointer, TheWriteQueueKeepsTheLogBounded) {
     testing_server::TempDir dir;
     const std::string path = (dir.path / "queue.db").string();
     server::DatabasePool pool(path);
     pool.lease()->execScript("CREATE TABLE blobs(id INTEGER PRIMARY KEY, v BLOB NOT NULL)");
-    // Four frames or so per write (a leaf, two overflow pages, the table's root): 56,000 in
-    // all, were none of them ever written over; the default bound is 20,000, and the log may
-    // run past it by what commits while the checkpoint thread copies the bulk back.
-    constexpr int kWrites = 14000;
+    // Four frames or so per write (a leaf, two overflow pages, the table's root); the default
+    // bound is 20,000 frames.
+    constexpr int kMostWrites = 40000;
     std::atomic<bool> done{false};
     std::thread reader([&] {
         auto db = pool.lease();
@@ -97,22 +99,36 @@ TEST(Checkpointer, TheWriteQueueKeepsTheLogBounded) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
+    int written = 0, restarts = 0;
     {
         server::WriteQueue queue(pool);
+        server::WriteTrace& trace = queue.startTrace();
+        // A restart shows as a batch that leaves fewer frames in the log than the one before.
+        auto countRestarts = [&] {
+            int n = 0, frames = 0;
+            for (const auto& e : trace.events()) {
+                if (e.kind != server::WriteTrace::Kind::BATCH && e.kind != server::WriteTrace::Kind::INLINE_BATCH) continue;
+                if (e.frames < frames) ++n;
+                frames = e.frames;
+            }
+            return n;
+        };
         const std::vector<unsigned char> blob(8000, 7);
-        for (int i = 0; i < kWrites; ++i)
+        while (written < kMostWrites && (written % 1000 != 0 || (restarts = countRestarts()) < 2)) {
             queue.run([&](server::Database& db) {
                 db.prepare("INSERT INTO blobs(v) VALUES (?)").bindBlob(1, blob.data(), blob.size()).exec();
             });
+            ++written;
+        }
+        restarts = countRestarts();
     }
     done = true;
     reader.join();
-    const auto frames = std::filesystem::file_size(path + "-wal") / (4096 + 24);
-    EXPECT_LT(frames, 42000u) << "the log did not start over past its bound";
+    EXPECT_GE(restarts, 2) << "the log did not start over past its bound in " << written << " writes";
     auto db = pool.lease();
     server::Statement& count = db->prepare("SELECT COUNT(*) FROM blobs");
     ASSERT_TRUE(count.step());
-    EXPECT_EQ(count.columnInt(0), kWrites);
+    EXPECT_EQ(count.columnInt(0), written);
     count.reset();
 }
 
