@@ -66,7 +66,7 @@ public:
     std::size_t writers() const { return writers_.size(); }
 
     // The timing trace of this process (null: off). Set before any other thread uses the
-    // pool; the write queue and the game server record into it too.
+    // pool; the game server records its requests into it too.
     void setTrace(TimingTrace* trace) { trace_ = trace; }
     TimingTrace* trace() const { return trace_; }
 

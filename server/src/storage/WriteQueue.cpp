@@ -164,7 +164,7 @@ void WriteQueue::runNext(std::size_t writer, std::unique_lock<std::mutex>& lock,
     // A log past its bound, its bulk copied back: the last frames go back now, between two
     // batches and after this one's answers, so the next batch starts the log over.
     if (checkpoints_ && checkpoints_->catchUpReady()) {
-        auto db = pool_.write(writer);
+        auto noBatchMeanwhile = pool_.write(writer);  // a caller's inline batch waits for it
         betweenTransactions();
     }
 }
